@@ -1,0 +1,70 @@
+// The exception types of the whole system.
+//
+// Library code never exits: it throws one of these and `main` decides what the
+// user sees and with which status. Handlers that are meant to catch "any
+// failure" catch `SystemError` (never `Timeout`, never std::bad_alloc).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace globals {
+
+// Base of the system's own failures; carries the text that is reported.
+class SystemError : public std::exception {
+ public:
+  explicit SystemError(std::string msg) : msg_(std::move(msg)) {}
+  const char* what() const noexcept override { return msg_.c_str(); }
+  const std::string& message() const noexcept { return msg_; }
+
+ private:
+  std::string msg_;
+};
+
+// A fatal error (`globals::error`): `main` prints "Error: " and the message on
+// standard error and ends the run with status 1.
+class FatalError : public SystemError {
+ public:
+  using SystemError::SystemError;
+};
+
+// The general failure: raised by lookups that find nothing and by
+// `fwarning`; callers may catch it. Reported as an uncaught exception when it
+// reaches `main`.
+class Failure : public SystemError {
+ public:
+  using SystemError::SystemError;
+};
+
+// Raised when an operation gets arguments it cannot take (lists of different
+// lengths, a division by zero, ...).
+class InvalidArgument : public SystemError {
+ public:
+  using SystemError::SystemError;
+};
+
+// Early exits that carry a value out of an iteration.
+struct EBool {
+  bool value;
+};
+struct EInt {
+  int64_t value;
+};
+struct EFloat {
+  double value;
+};
+struct EStringOpt {
+  std::optional<std::string> value;
+};
+
+}  // namespace globals
+
+namespace lib {
+
+// A computation ran past its time limit (checked at safe points only).
+struct Timeout {};
+
+}  // namespace lib

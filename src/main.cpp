@@ -1,0 +1,3 @@
+#include "core/globals.h"
+
+int main() { return 0; }

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/errors.h"
+#include "core/lib_list.h"
+#include "core/lib_print.h"
 
 namespace globals {
 
@@ -21,13 +26,27 @@ struct typ {
   int64_t tvar = 0;       // TVar only
 };
 
-inline typ typ_int() { return {typ_kind::Int, {}, 0}; }
-inline typ typ_bool() { return {typ_kind::Bool, {}, 0}; }
-inline typ typ_unk() { return {typ_kind::TUnk, {}, 0}; }
-inline typ typ_void() { return {typ_kind::Void, {}, 0}; }
-inline typ typ_null() { return {typ_kind::Null, {}, 0}; }
-inline typ typ_data(std::string name) { return {typ_kind::TData, std::move(name), 0}; }
-inline typ typ_tvar(int64_t n) { return {typ_kind::TVar, {}, n}; }
+inline typ typ_int() {
+  return {typ_kind::Int, {}, 0};
+}
+inline typ typ_bool() {
+  return {typ_kind::Bool, {}, 0};
+}
+inline typ typ_unk() {
+  return {typ_kind::TUnk, {}, 0};
+}
+inline typ typ_void() {
+  return {typ_kind::Void, {}, 0};
+}
+inline typ typ_null() {
+  return {typ_kind::Null, {}, 0};
+}
+inline typ typ_data(std::string name) {
+  return {typ_kind::TData, std::move(name), 0};
+}
+inline typ typ_tvar(int64_t n) {
+  return {typ_kind::TVar, {}, n};
+}
 
 // A variable: its name and its type. Variables are equal by name alone
 // (see cast::eq_var); the type travels along.
@@ -36,7 +55,9 @@ struct var {
   typ type;
 };
 
-inline const typ& typ_of_var(const var& v) { return v.type; }
+inline const typ& typ_of_var(const var& v) {
+  return v.type;
+}
 
 // ---- source positions -----------------------------------------------------
 // File names are interned: a position is copied into every syntax node, so it
@@ -64,4 +85,200 @@ struct pos {
 // The empty position: start and end at the same empty point.
 const pos& no_pos();
 
+// "line:column" with the column counted from 0 within the line.
+std::string pr_lexpos(const lexpos& p);
+// start "-" end, e.g. "3:4-3:17".
+std::string pr_pos(const pos& p);
+
+// ---- shared enumerations --------------------------------------------------
+// Declared in their order of comparison.
+
+enum class mvl : uint8_t { MvlTrue, MvlFalse, MvlUnkn, MvlInfer };
+
+// The first four are the inference modes, the next two the lemma-verification
+// modes, the last two the proving modes.
+enum class proof_mode : uint8_t {
+  InferAll,
+  InferBasic,
+  InferRhs,
+  InferLhs,
+  PrfVerifyIndtLemma,
+  ProveVerifyLemma,
+  ProveEntail,
+  ProveUnsat
+};
+
+enum class constr_typ : uint8_t { CstArith, CstPointer, CstAll, CstAuto };
+
+enum class lemma_typ : uint8_t { LemmaSplit, LemmaCombine, LemmaConvert };
+
+enum class infer_rels_typ : uint8_t { InferRelsWeak, InferRelsStrong };
+
+enum class sat_solver : uint8_t { SatSolverAppox, SatSolverInduction };
+
+std::string pr_typ(const typ& t);
+std::string pr_mvl(mvl m);
+std::string pr_proof_mode(proof_mode m);
+std::string pr_constr(constr_typ c);
+std::string pr_lemma_typ(lemma_typ l);  // "split", "combine", "convert"
+std::string pr_infer_rels_typ(infer_rels_typ t);
+std::string pr_sat_solver(sat_solver s);
+
+// Swaps MvlTrue and MvlFalse; MvlUnkn and MvlInfer stay.
+mvl neg_mvl(mvl m);
+
+// ---- type helpers -----------------------------------------------------------
+bool eq_t(const typ& a, const typ& b);
+bool is_int_typ(const typ& t);
+bool is_ptr_typ(const typ& t);  // TData or Null
+bool mem_ts(const typ& t, const std::vector<typ>& l);
+std::vector<typ> dedup_ts(const std::vector<typ>& l);  // keeps the last occurrence
+bool check_typ_constr(constr_typ c, const typ& t);
+bool check_var_constr(constr_typ c, const var& v);
+constr_typ choose_infer_constr_typ(const std::vector<typ>& l);
+infer_rels_typ get_infer_rels_type(proof_mode m);
+
+// ---- error reporting ---------------------------------------------------------
+// The fatal exit of the system: throws FatalError; `main` prints "Error: "
+// and the message on standard error and ends the run.
+[[noreturn]] void error(std::string_view msg);
+
+template <class P, class T>
+[[noreturn]] void herror(std::string_view msg, P&& pr, const T& v) {
+  error(std::string(msg) + " " + pr(v));
+}
+
+// Raise the catchable general failure.
+[[noreturn]] void fwarning(std::string_view msg);
+
+template <class P, class T>
+[[noreturn]] void fhwarning(std::string_view msg, P&& pr, const T& v) {
+  fwarning(std::string(msg) + " " + pr(v));
+}
+
+// Warnings are never shown.
+inline void warning(std::string_view) {}
+template <class P, class T>
+void hwarning(std::string_view, P&&, const T&) {}
+
+// Shown only in interactive mode: "\n!!!!!!! << " and the message.
+void iwarning(std::string_view msg);
+
+[[noreturn]] inline void raise_bool(bool b) {
+  throw EBool{b};
+}
+[[noreturn]] inline void raise_int(int64_t n) {
+  throw EInt{n};
+}
+
+// ---- fresh names and identifiers ------------------------------------------------
+// Each counter is incremented before use, so the first value drawn is 1.
+inline int64_t index_var_counter = 0;
+inline int64_t index_template_counter = 0;
+inline int64_t index_lambda_counter = 0;
+inline int64_t pred_rel_name_counter = 0;
+inline int64_t lemma_name_counter = 0;
+inline int64_t entail_id_counter = 0;
+inline int64_t infer_assumption_id_counter = 0;
+
+inline constexpr std::string_view builtin_data_name = "node";
+inline constexpr std::string_view default_field_name = "field";
+inline constexpr std::string_view anonym_prefix = "anon";
+inline constexpr std::string_view lemma_convert_prefix = "lemma_convert";
+inline constexpr std::string_view lemma_combine_prefix = "lemma_combine";
+inline constexpr std::string_view lemma_split_prefix = "lemma_split";
+
+// Splits at the last "_" when what follows is an integer literal:
+// x_12 -> (x, 12); next_x -> (next_x, -1); x_ -> (x_, -1); a_b_3 -> (a_b, 3).
+std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view name);
+
+// Increments the counter and returns its decimal text.
+std::string fresh_var_suffix(int64_t& counter);
+// prefix of the name, "_", n (x_12 -> x_13, never x_12_13).
+std::string fresh_var_name(std::string_view name, int64_t& counter = index_var_counter);
+std::string fresh_var_name_x(std::string_view name, int64_t& counter = index_var_counter);
+std::string fresh_var_new_name(int64_t& counter = index_var_counter);     // "fv_" n
+std::string fresh_var_anonym_name(int64_t& counter = index_var_counter);  // "anon_" n
+var fresh_var(const var& v, int64_t& counter = index_var_counter);
+var fresh_var_of_type(const typ& t, int64_t& counter = index_var_counter);
+std::string fresh_pred_name();                          // "pred_" n, shared with rel names
+std::string fresh_rel_name();                           // "rel_" n
+std::string fresh_lemma_name(std::string_view prefix);  // prefix "_" n
+int64_t new_entail_id();
+int64_t new_infer_assumption_id();
+
+// ---- lists of strings and of integers as sets --------------------------------
+using strings = std::vector<std::string>;
+using ints = std::vector<int64_t>;
+
+bool mem_ss(std::string_view s, const strings& l);
+int64_t count_ss(std::string_view s, const strings& l);
+bool subset_ss(const strings& a, const strings& b);
+strings intersect_ss(const strings& a, const strings& b);
+bool intersected_ss(const strings& a, const strings& b);
+strings diff_ss(const strings& a, const strings& b);
+bool eq_ss(const strings& a, const strings& b);
+strings dedup_ss(const strings& l);  // keeps the last occurrence
+bool submset_ss(const strings& a, const strings& b);
+bool is_empty_s(std::string_view s);
+inline bool eq_s(std::string_view a, std::string_view b) {
+  return a == b;
+}
+inline bool neq_s(std::string_view a, std::string_view b) {
+  return a != b;
+}
+bool mem_ints(int64_t n, const ints& l);
+ints inter_ints(const ints& a, const ints& b);
+ints diff_ints(const ints& a, const ints& b);
+bool eq_ints(const ints& a, const ints& b);
+inline int compare_int(int64_t a, int64_t b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// ---- other helpers ----------------------------------------------------------------
+
+// Duplicates removed under eq, keeping the last occurrence: an element is
+// dropped when an equal one follows it (eq is applied as eq(earlier, later)).
+template <class Eq, class T>
+std::vector<T> dedup_gen(Eq&& eq, const std::vector<T>& l) {
+  std::vector<T> r;
+  for (size_t i = 0; i < l.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < l.size() && !later; ++j) later = eq(l[i], l[j]);
+    if (!later) r.push_back(l[i]);
+  }
+  return r;
+}
+
+// The absent value whatever the argument: a default function that converts
+// to any optional result.
+inline constexpr auto fnone = [](const auto&) { return std::nullopt; };
+inline constexpr auto fid = [](auto x) { return x; };
+
+bool is_builtin_data(std::string_view name);  // begins with "node"
+bool has_newline(std::string_view s);
+
+// The printing helpers, under the same names as in lib.
+using lib::pr_args;
+using lib::pr_bool;
+using lib::pr_float;
+using lib::pr_id;
+using lib::pr_ids;
+using lib::pr_int;
+using lib::pr_items;
+using lib::pr_list;
+using lib::pr_list_cbrace;
+using lib::pr_list_pbrace;
+using lib::pr_list_sbrace;
+using lib::pr_listln;
+using lib::pr_opt;
+using lib::pr_pair;
+using lib::pr_pairs;
+using lib::pr_s;
+using lib::pr_space;
+using lib::pr_ss;
+
 }  // namespace globals
+
+// The settings live beside the vocabulary.
+#include "core/globals_settings.h"

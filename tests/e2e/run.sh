@@ -1,34 +1,59 @@
 #!/usr/bin/env bash
-# Runs the prover on every fixture NAME.ss in this folder and compares what it
-# prints with NAME.out (standard output) and its exit status with NAME.status
-# (0 when absent). NAME.args, when present, holds the options, one per line,
-# put before the source file.
+# Runs the prover once per fixture NAME.out in this folder and compares what
+# it prints, byte for byte, with NAME.out (standard output), with NAME.err (standard error,
+# only when that file exists) and its exit status with NAME.status (0 when
+# absent). NAME.args, when present, holds the options, one per line; the
+# source file NAME.ss, when present, comes after them. NAME.env, when present,
+# holds VAR=value lines set in the prover's environment. The prover is run
+# under the name "talvenor", so texts that show the invocation name are fixed.
 set -u
 bin=${1:?usage: run.sh PATH-TO-TALVENOR}
+case "$bin" in
+  /*) ;;
+  *) bin="$PWD/$bin" ;;
+esac
 cd "$(dirname "$0")"
 pass=0
 fail=0
-for src in *.ss; do
-  [ -e "$src" ] || continue
-  name=${src%.ss}
-  [ -e "$name.out" ] || continue
+errfile=$(mktemp)
+outfile=$(mktemp)
+trap 'rm -f "$errfile" "$outfile"' EXIT
+for expected in *.out; do
+  [ -e "$expected" ] || continue
+  name=${expected%.out}
   args=()
   if [ -e "$name.args" ]; then
     while IFS= read -r line || [ -n "$line" ]; do
       [ -n "$line" ] && args+=("$line")
     done <"$name.args"
   fi
+  [ -e "$name.ss" ] && args+=("$name.ss")
+  envs=()
+  if [ -e "$name.env" ]; then
+    while IFS= read -r line || [ -n "$line" ]; do
+      [ -n "$line" ] && envs+=("$line")
+    done <"$name.env"
+  fi
   want_status=0
   [ -e "$name.status" ] && want_status=$(tr -d '[:space:]' <"$name.status")
-  got=$("$bin" "${args[@]}" "$src" 2>/dev/null; echo "status=$?")
-  got_status=${got##*status=}
-  got_out=${got%status=*}
-  if [ "$got_out" == "$(cat "$name.out")" ] && [ "$got_status" == "$want_status" ]; then
+  (
+    for e in "${envs[@]+"${envs[@]}"}"; do export "${e?}"; done
+    exec -a talvenor "$bin" "${args[@]+"${args[@]}"}" >"$outfile" 2>"$errfile" </dev/null
+  )
+  got_status=$?
+  ok=1
+  cmp -s "$outfile" "$expected" || ok=0
+  [ "$got_status" == "$want_status" ] || ok=0
+  if [ -e "$name.err" ] && ! cmp -s "$errfile" "$name.err"; then ok=0; fi
+  if [ "$ok" -eq 1 ]; then
     pass=$((pass + 1))
   else
     fail=$((fail + 1))
     echo "FAIL: $name (status $got_status, wanted $want_status)"
-    diff <(printf '%s' "$got_out") "$name.out" | head -n 20
+    diff "$outfile" "$expected" | head -n 20
+    if [ -e "$name.err" ]; then
+      diff "$errfile" "$name.err" | head -n 20
+    fi
   fi
 done
 echo "e2e: $pass passed, $fail failed"

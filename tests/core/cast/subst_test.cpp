@@ -1,0 +1,246 @@
+#include "core/cast/subst.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/cast/builders.h"
+#include "core/cast/defaults.h"
+#include "core/cast/vars.h"
+#include "core/globals.h"
+
+namespace {
+
+using namespace cast;
+using globals::typ_bool;
+using globals::typ_data;
+using globals::typ_int;
+
+var iv(const std::string& n) {
+  return mk_var(n, typ_int());
+}
+var nv(const std::string& n) {
+  return mk_var(n, typ_data("node"));
+}
+exp ev(const var& v) {
+  return mk_exp_var(v);
+}
+exp ei(int64_t n) {
+  return mk_iconst(n);
+}
+
+template <class Alt>
+pure_form raw_pf(Alt&& alt) {
+  return std::make_shared<const pure_form_node>(std::forward<Alt>(alt));
+}
+template <class Alt>
+formula raw_f(Alt&& alt) {
+  return std::make_shared<const formula_node>(std::forward<Alt>(alt));
+}
+template <class Alt>
+exp raw_e(Alt&& alt) {
+  return std::make_shared<const exp_node>(std::forward<Alt>(alt));
+}
+
+pure_form rel(bin_rel r, const exp& a, const exp& b) {
+  return raw_pf(BinRel{r, a, b, globals::no_pos()});
+}
+
+// x->node{y}
+formula points_to(const var& x, const var& y) {
+  return mk_fheap(mk_hform_df(mk_data_form(ev(x), "node", {ev(y)})));
+}
+
+class SubstTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_consistent_ = globals::mode_consistent;
+    saved_counter_ = globals::index_var_counter;
+  }
+  void TearDown() override {
+    globals::mode_consistent = saved_consistent_;
+    globals::index_var_counter = saved_counter_;
+  }
+  bool saved_consistent_ = false;
+  int64_t saved_counter_ = 0;
+};
+
+// ---- substitution into expressions and pure formulas --------------------------
+
+struct PfCase {
+  const char* what;
+  subst s;
+  pure_form pf;
+  const char* expected;
+};
+
+TEST_F(SubstTest, PureFormulaTable) {
+  var x = iv("x"), y = iv("y"), z = iv("z"), a = iv("a");
+  pure_form ex_x_gt_z = raw_pf(PExists{{x}, rel(bin_rel::Gt, ev(x), ev(z)), globals::no_pos()});
+  std::vector<PfCase> cases = {
+      {"first pair decides", {{x, ei(1)}, {x, ei(2)}}, rel(bin_rel::Lt, ev(x), ev(y)), "1<y"},
+      {"no folding to a constant", {{x, ei(1)}, {y, ei(2)}}, rel(bin_rel::Lt, ev(x), ev(y)), "1<2"},
+      {"bound variable is not replaced", {{x, ev(y)}}, ex_x_gt_z, "(exists x. x>z)"},
+      {"replacement is captured", {{z, ev(x)}}, ex_x_gt_z, "(exists x. x>x)"},
+      {"negation is rebuilt flipped",
+       {{x, ev(a)}},
+       raw_pf(PNeg{rel(bin_rel::Lt, ev(x), ev(y)), globals::no_pos()}),
+       "a>=y"},
+      {"conjunction is not flattened or simplified",
+       {{x, ei(0)}},
+       raw_pf(
+           PConj{{mk_true(globals::no_pos()), rel(bin_rel::Eq, ev(x), ev(y))}, globals::no_pos()}),
+       "true & 0=y"},
+      {"relation instance arguments",
+       {{x, ev(z)}},
+       mk_prel(mk_rform("R", {ev(x), ei(1)})),
+       "R(z,1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pr_pf(subst_pf(c.s, c.pf)), c.expected) << c.what;
+}
+
+TEST_F(SubstTest, VariableTakesTheOccurrencePosition) {
+  globals::pos p{globals::mk_lexpos("f.ss", 3, 0, 10), globals::mk_lexpos("f.ss", 3, 0, 12)};
+  var x = iv("x");
+  exp e = subst_exp({{x, ei(5)}}, mk_exp_var(x, p));
+  ASSERT_TRUE(is<IConst>(e));
+  EXPECT_EQ(as<IConst>(e)->value, 5);
+  EXPECT_EQ(pos_of_exp(e).start.line_num, 3);
+  EXPECT_EQ(pos_of_exp(e).end.char_offset, 12);
+  // an unreplaced variable also comes back at the given position
+  exp same = subst_var({}, x, p);
+  EXPECT_EQ(pr_e(same), "x");
+  EXPECT_EQ(pos_of_exp(same).start.char_offset, 10);
+}
+
+TEST_F(SubstTest, ArithmeticIsNormalisedAgain) {
+  var x = iv("x"), y = iv("y"), b = iv("b");
+  // 2*x + y + 3 as a linear term
+  exp lt = raw_e(LTerm{lterm{{{2, x}, {1, y}}, 3}, globals::no_pos()});
+  EXPECT_EQ(pr_e(subst_exp({{x, ev(b)}}, lt)), "2\\*b+y+3");
+  EXPECT_EQ(pr_e(subst_exp({{x, ev(y)}}, lt)), "3\\*y+3");
+  // x + 1 built raw folds to a constant once x is replaced
+  exp sum = raw_e(BinOp{bin_op::Add, ev(x), ei(1), globals::no_pos()});
+  EXPECT_EQ(pr_e(subst_exp({{x, ei(2)}}, sum)), "3");
+  // renaming changes only names: no merging, no reordering
+  EXPECT_EQ(pr_e(rename_var_exp({{x, y}}, lt)), "2\\*y+y+3");
+  EXPECT_EQ(pr_e(rename_var_exp({{x, y}}, sum)), "y+1");
+}
+
+TEST_F(SubstTest, HeapListsAreNotSortedAgain) {
+  var a = nv("a"), b = nv("b"), z = nv("z");
+  heap_form hf =
+      mk_hform({mk_data_form(ev(b), "node", {ev(a)}), mk_data_form(ev(a), "node", {})}, {});
+  ASSERT_EQ(pr_hf(hf), "a->node{} * b->node{a}");
+  EXPECT_EQ(pr_hf(subst_hf({{a, ev(z)}}, hf)), "z->node{} * b->node{z}");
+}
+
+TEST_F(SubstTest, FormulaQuantifiersShieldTheirVariables) {
+  var x = nv("x"), u = nv("u"), w = nv("w");
+  formula f = raw_f(FExists{{u}, points_to(x, u), globals::no_pos()});
+  EXPECT_EQ(pr_f(subst_f({{u, ev(w)}, {x, ev(w)}}, f)), "(exists u. w->node{u})");
+  EXPECT_EQ(pr_f(rename_var_f({{u, w}, {x, w}}, f)), "(exists u. w->node{u})");
+}
+
+TEST_F(SubstTest, FilterKeepsOrder) {
+  var x = iv("x"), y = iv("y"), z = iv("z");
+  subst s = {{x, ei(1)}, {y, ei(2)}, {z, ei(3)}, {x, ei(4)}};
+  EXPECT_EQ(pr_substs(filter_substs(s, {x})), "[y->2, z->3]");
+  EXPECT_EQ(pr_renamings(filter_renamings({{x, y}, {z, x}}, {z})), "[x->y]");
+}
+
+TEST_F(SubstTest, RenamedVariableTakesTheNewType) {
+  var x = iv("x"), y = mk_var("y", typ_bool());
+  var r = rename_var({{x, y}}, x);
+  EXPECT_EQ(r.name, "y");
+  EXPECT_EQ(r.type.kind, globals::typ_kind::Bool);
+  var same = rename_var({}, x);
+  EXPECT_EQ(same.name, "x");
+  EXPECT_EQ(same.type.kind, globals::typ_kind::Int);
+}
+
+// ---- fresh renaming -------------------------------------------------------------
+
+TEST_F(SubstTest, PureFormulasNumberOuterQuantifiersFirst) {
+  var x = iv("x"), y = iv("y");
+  pure_form pf =
+      raw_pf(PForall{{x},
+                     raw_pf(PExists{{y}, rel(bin_rel::Lt, ev(x), ev(y)), globals::no_pos()}),
+                     globals::no_pos()});
+  globals::index_var_counter = 4;
+  EXPECT_EQ(pr_pf(rename_all_qvars_pf(pf)), "(forall x_5. (exists y_6. x_5<y_6))");
+  EXPECT_EQ(globals::index_var_counter, 6);
+}
+
+TEST_F(SubstTest, FormulasNumberInnerQuantifiersFirst) {
+  var x = nv("x"), y = nv("y");
+  formula f = raw_f(
+      FExists{{x}, raw_f(FExists{{y}, points_to(x, y), globals::no_pos()}), globals::no_pos()});
+  globals::index_var_counter = 4;
+  EXPECT_EQ(pr_f(rename_all_qvars(f)), "(exists x_6. (exists y_5. x_6->node{y_5}))");
+}
+
+TEST_F(SubstTest, GivenCounterIsUsedInsteadOfTheGlobalOne) {
+  var x = iv("x"), a_3 = iv("a_3");
+  pure_form pf = raw_pf(PExists{{x, a_3}, rel(bin_rel::Lt, ev(x), ev(a_3)), globals::no_pos()});
+  globals::index_var_counter = 100;
+  int64_t c = 6;
+  EXPECT_EQ(pr_pf(rename_all_qvars_pf(pf, c)), "(exists x_7,a_8. x_7<a_8)");
+  EXPECT_EQ(c, 8);
+  EXPECT_EQ(globals::index_var_counter, 100);
+}
+
+TEST_F(SubstTest, EntailmentRenamesRightSideFirst) {
+  var x = nv("x"), u = nv("u"), w = nv("w");
+  formula lhs = raw_f(FExists{{u}, points_to(x, u), globals::no_pos()});
+  formula rhs = raw_f(FExists{{w}, points_to(x, w), globals::no_pos()});
+  globals::index_var_counter = 0;
+  auto [l, r, rn] = rename_all_var_entail(lhs, rhs);
+  EXPECT_EQ(pr_f(l), "(exists u_2. x_3->node{u_2})");
+  EXPECT_EQ(pr_f(r), "(exists w_1. x_3->node{w_1})");
+  EXPECT_EQ(pr_renamings(rn), "[x->x_3]");
+}
+
+TEST_F(SubstTest, PureEntailmentAndSingleFormula) {
+  var x = iv("x"), y = iv("y"), z = iv("z");
+  pure_form lhs = raw_pf(PExists{{y}, rel(bin_rel::Lt, ev(x), ev(y)), globals::no_pos()});
+  pure_form rhs = rel(bin_rel::Lt, ev(z), ev(x));
+  globals::index_var_counter = 0;
+  auto [l, r, rn] = rename_all_var_entail_pure(lhs, rhs);
+  EXPECT_EQ(pr_pf(l), "(exists y_1. x_2<y_1)");
+  EXPECT_EQ(pr_pf(r), "z_3<x_2");
+  EXPECT_EQ(pr_renamings(rn), "[x->x_2, z->z_3]");
+
+  var n = nv("n"), m = nv("m");
+  globals::index_var_counter = 10;
+  auto [f, rn2] = rename_all_var(raw_f(FExists{{m}, points_to(n, m), globals::no_pos()}));
+  EXPECT_EQ(pr_f(f), "(exists m_11. n_12->node{m_11})");
+  EXPECT_EQ(pr_renamings(rn2), "[n->n_12]");
+}
+
+// ---- consistency mode -------------------------------------------------------------
+
+TEST_F(SubstTest, ConsistencyModeRejectsRepeatedNames) {
+  var x = iv("x"), y = iv("y"), z = iv("z");
+  subst twice = {{x, ei(1)}, {x, ei(2)}};
+  // off: the first pair decides
+  EXPECT_EQ(pr_e(subst_exp(twice, ev(x))), "1");
+  globals::mode_consistent = true;
+  try {
+    subst_exp(twice, ev(x));
+    FAIL() << "expected a fatal error";
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(e.message(), "debug: inconsistent substitution: [x->1, x->2]");
+  }
+  try {
+    rename_var({{x, y}, {x, z}}, y);
+    FAIL() << "expected a fatal error";
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(e.message(), "proof_check_consistency: inconsistent renaming: [x->y, x->z]");
+  }
+  // only the old variables count
+  EXPECT_EQ(rename_var({{x, y}, {z, y}}, z).name, "y");
+}
+
+}  // namespace

@@ -1,9 +1,3 @@
-#include <string>
-#include <vector>
+#include "core/globals.h"
 
-#include "frontend/talvenor.h"
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  return talvenor::main(args);
-}
+int main() { return 0; }

@@ -1,0 +1,382 @@
+// The Z3 link: SMT-LIB text of formulas and scripts (golden texts), the
+// status of answers, and queries against the real solver and against small
+// fake solvers placed first on PATH.
+#include "pure/z3bin.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/cast/builders.h"
+#include "support/test_support.h"
+
+namespace {
+
+using globals::mvl;
+
+globals::var iv(const std::string& n) {
+  return globals::var{n, globals::typ_int()};
+}
+cast::exp ev(const std::string& n) {
+  return cast::mk_exp_var(iv(n));
+}
+cast::exp ic(int64_t n) {
+  return cast::mk_iconst(n);
+}
+
+cast::exp raw_exp(cast::exp_node::variant_t v) {
+  return std::make_shared<const cast::exp_node>(std::move(v));
+}
+cast::pure_form raw_pf(cast::pure_form_node::variant_t v) {
+  return std::make_shared<const cast::pure_form_node>(std::move(v));
+}
+cast::exp lterm(std::vector<std::pair<int64_t, std::string>> terms, int64_t c) {
+  cast::lterm lt;
+  for (const auto& [k, n] : terms) lt.terms.push_back({k, iv(n)});
+  lt.constant = c;
+  return raw_exp(cast::LTerm{lt, globals::no_pos()});
+}
+cast::exp fn(cast::func f, std::vector<cast::exp> args) {
+  return raw_exp(cast::Func{f, std::move(args), globals::no_pos()});
+}
+cast::pure_form rel(cast::bin_rel r, const cast::exp& a, const cast::exp& b) {
+  return raw_pf(cast::BinRel{r, a, b, globals::no_pos()});
+}
+cast::pure_form prel(const std::string& name, std::vector<cast::exp> args) {
+  return raw_pf(cast::PRel{cast::rform{name, std::move(args), globals::no_pos()}});
+}
+cast::pure_form conj(std::vector<cast::pure_form> ms) {
+  return raw_pf(cast::PConj{std::move(ms), globals::no_pos()});
+}
+cast::pure_form eq(const std::string& x, int64_t n) {
+  return rel(cast::bin_rel::Eq, ev(x), ic(n));
+}
+
+// ---- SMT-LIB text ---------------------------------------------------------------
+
+TEST(Z3binText, Expressions) {
+  using cast::func;
+  struct Case {
+    cast::exp e;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {raw_exp(cast::NullConst{globals::no_pos()}), "0"},
+      {ev("x"), "x"},
+      {ic(-7), "-7"},
+      {lterm({}, 5), "5"},
+      {lterm({{2, "x"}, {-1, "y"}}, 3), "(+ (* 2 x) (* -1 y) 3)"},
+      {lterm({{1, "x"}}, 0), "x"},
+      {lterm({{-1, "x"}}, 0), "(* -1 x)"},
+      {lterm({{1, "x"}, {3, "y"}}, 0), "(+ x (* 3 y))"},
+      {lterm({{1, "x"}}, -2), "(+ x -2)"},
+      {fn(func::Max, {ev("a"), ev("b"), ev("c")}), "(max_int (max_int a b) c)"},
+      {fn(func::Max, {ev("a")}), "a"},
+      {fn(func::Min, {ev("a"), ic(1)}), "(min_int a 1)"},
+      {fn(func::Abs, {ev("a")}), "(abs_int a)"},
+      {raw_exp(cast::BinOp{cast::bin_op::Div, ev("a"), ic(2), globals::no_pos()}), "(/ a 2)"},
+      {raw_exp(cast::BinOp{cast::bin_op::Mul, ev("a"), ev("b"), globals::no_pos()}), "(* a b)"},
+      // names that are not plain symbols are quoted; plain ones are not
+      {ev("x'"), "|x'|"},
+      {ev("a.b"), "a.b"},
+      {ev("let"), "|let|"},
+      {ev("\xe9t\xe9"), "|\xe9t\xe9|"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(z3bin::trans_exp(c.e), c.text);
+}
+
+TEST(Z3binText, FunctionArityIsFatal) {
+  try {
+    z3bin::trans_exp(fn(cast::func::Abs, {ev("a"), ev("b")}));
+    FAIL();
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(e.message(), "z3bin: trans_exp: abs: expect only 1 argument");
+  }
+  try {
+    z3bin::trans_exp(fn(cast::func::Min, {}));
+    FAIL();
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(e.message(), "z3bin: trans_exp: min/max: expect at least 1 argument");
+  }
+}
+
+TEST(Z3binText, PureFormulas) {
+  using cast::bin_rel;
+  auto a = ev("a");
+  auto b = ev("b");
+  struct Case {
+    cast::pure_form pf;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {raw_pf(cast::BConst{true, globals::no_pos()}), "true"},
+      {raw_pf(cast::BConst{false, globals::no_pos()}), "false"},
+      {rel(bin_rel::Lt, a, b), "(< a b)"},
+      {rel(bin_rel::Le, a, b), "(<= a b)"},
+      {rel(bin_rel::Gt, a, b), "(> a b)"},
+      {rel(bin_rel::Ge, a, b), "(>= a b)"},
+      {rel(bin_rel::Eq, a, b), "(= a b)"},
+      {rel(bin_rel::Ne, a, b), "(not (= a b))"},
+      {prel("r", {a, ic(1)}), "(r a 1)"},
+      {prel("q", {}), "q"},
+      {prel("q'", {a}), "(|q'| a)"},
+      {raw_pf(cast::PNeg{prel("q", {}), globals::no_pos()}), "(not q)"},
+      {conj({rel(bin_rel::Lt, a, b), eq("a", 1)}), "(and (< a b) (= a 1))"},
+      {raw_pf(cast::PDisj{{eq("a", 1), eq("b", 2)}, globals::no_pos()}), "(or (= a 1) (= b 2))"},
+      {conj({}), "(and )"},
+      {raw_pf(cast::PForall{{iv("a"), iv("b")}, rel(bin_rel::Lt, a, b), globals::no_pos()}),
+       "(forall ((a Int) (b Int)) (< a b))"},
+      {raw_pf(cast::PExists{{iv("a'")}, eq("a'", 0), globals::no_pos()}),
+       "(exists ((|a'| Int)) (= |a'| 0))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(z3bin::trans_pf(c.pf), c.text);
+}
+
+TEST(Z3binText, FunctionDefinitions) {
+  EXPECT_EQ(z3bin::define_func(cast::func::Max),
+            "(define-fun max_int ((x Int) (y Int)) Int \n  (ite (<= x y) y x))");
+  EXPECT_EQ(z3bin::define_func(cast::func::Min),
+            "(define-fun min_int ((x Int) (y Int)) Int \n  (ite (<= x y) x y))");
+  EXPECT_EQ(z3bin::define_func(cast::func::Abs),
+            "(define-fun abs_int ((x Int)) Int \n  (ite (>= x 0) x (- x)))");
+}
+
+TEST(Z3binText, InputBlockSections) {
+  using cast::bin_rel;
+  using cast::func;
+  auto t = raw_pf(cast::BConst{true, globals::no_pos()});
+  auto x_lt_max = rel(bin_rel::Lt, ev("x"), fn(func::Max, {ev("y"), ic(1)}));
+  auto abs_z = rel(bin_rel::Ge, fn(func::Abs, {ev("z")}), ic(0));
+  struct Case {
+    const char* what;
+    std::vector<cast::pure_form> pfs;
+    std::vector<globals::var> extra;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"only an assertion", {t}, {}, "(assert true)"},
+      {"declarations",
+       {eq("x", 1), rel(bin_rel::Lt, ev("y"), ev("x"))},
+       {},
+       "(declare-const x Int)\n(declare-const y Int)\n(assert (= x 1))\n(assert (< y x))"},
+      {"extra variables after the formulas' own, without repeats",
+       {eq("x", 1)},
+       {iv("y"), iv("x")},
+       "(declare-const x Int)\n(declare-const y Int)\n(assert (= x 1))"},
+      {"no formulas", {}, {iv("x")}, "(declare-const x Int)\n"},
+      {"definitions without repeats",
+       {x_lt_max, abs_z, rel(bin_rel::Le, fn(func::Max, {ev("x"), ev("z")}), ic(3))},
+       {},
+       "(declare-const x Int)\n(declare-const y Int)\n(declare-const z Int)\n"
+       "(define-fun max_int ((x Int) (y Int)) Int \n  (ite (<= x y) y x))\n"
+       "(define-fun abs_int ((x Int)) Int \n  (ite (>= x 0) x (- x)))\n"
+       "(assert (< x (max_int y 1)))\n(assert (>= (abs_int z) 0))\n"
+       "(assert (<= (max_int x z) 3))"},
+      {"relations: the first instance decides the arity; an empty line follows",
+       {conj({prel("r", {ev("x")}), prel("q", {})}), prel("r", {ev("x"), ic(2)})},
+       {},
+       "(declare-const x Int)\n"
+       "(declare-fun r (Int) Bool)\n(declare-fun q () Bool)\n\n"
+       "(assert (and (r x) q))\n(assert (r x 2))"},
+      {"relation without variables", {prel("q", {})}, {}, "(declare-fun q () Bool)\n\n(assert q)"},
+      {"quantified variables are not declared",
+       {raw_pf(cast::PForall{{iv("k")}, rel(bin_rel::Le, ev("k"), ev("n")), globals::no_pos()})},
+       {},
+       "(declare-const n Int)\n(assert (forall ((k Int)) (<= k n)))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(z3bin::mk_input(c.pfs, c.extra), c.text) << c.what;
+}
+
+TEST(Z3binText, QueryScripts) {
+  EXPECT_EQ(z3bin::mk_sat_script({eq("x", 1)}),
+            "(push)\n(set-option :produce-models false)\n(declare-const x Int)\n"
+            "(assert (= x 1))\n(check-sat)\n(pop)\n(echo \"Z3EOF\")\n");
+  EXPECT_EQ(z3bin::mk_model_script({eq("x", 1)}, {iv("x"), iv("y")}),
+            "(reset)\n(push)\n(set-option :produce-models true)\n(declare-const x Int)\n"
+            "(declare-const y Int)\n(assert (= x 1))\n(check-sat)\n(get-model)\n(pop)\n"
+            "(echo \"Z3EOF\")\n");
+}
+
+TEST(Z3binStatus, FirstStatusLineDecides) {
+  struct Case {
+    std::string answer;
+    mvl status;
+  };
+  const std::vector<Case> cases = {
+      {"sat\nZ3EOF", mvl::MvlTrue},
+      {"unsat\nZ3EOF", mvl::MvlFalse},
+      {"unknown\nZ3EOF", mvl::MvlUnkn},
+      {"UNSAT\nZ3EOF", mvl::MvlFalse},
+      {"Z3EOF", mvl::MvlUnkn},
+      {"", mvl::MvlUnkn},
+      // error lines never decide, whatever names they echo
+      // a rejected assertion weakens the problem: "sat" no longer answers it
+      {"(error \"line 4 column 10: unknown constant unsat_r\")\nsat\nZ3EOF", mvl::MvlUnkn},
+      {"sat\n(error \"model is not available\")\nZ3EOF", mvl::MvlTrue},
+      {"(error \"line 4 column 10: unknown constant unsat_r\")\nZ3EOF", mvl::MvlUnkn},
+      {"(error \"sat\")\nunsat\nZ3EOF", mvl::MvlFalse},
+      {"unsat\n(error \"model is not available\")\nZ3EOF", mvl::MvlFalse},
+      {"satisfiable\nZ3EOF", mvl::MvlUnkn},
+  };
+  for (const auto& c : cases) EXPECT_EQ(z3bin::parse_sat_status(c.answer), c.status) << c.answer;
+}
+
+// ---- the connection ---------------------------------------------------------------
+
+class Z3binSolver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* p = std::getenv("PATH");
+    saved_path_ = p ? p : "";
+    z3bin::stop_prover();
+  }
+  void TearDown() override {
+    z3bin::stop_prover();
+    setenv("PATH", saved_path_.c_str(), 1);
+  }
+  // Puts a fake "z3" first on PATH.
+  void use_fake(const std::string& body) {
+    std::string dir = testsupport::make_temp_dir();
+    std::string path = dir + "/z3";
+    testsupport::write_file(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    setenv("PATH", (dir + ":" + saved_path_).c_str(), 1);
+  }
+  void use_real() { setenv("PATH", saved_path_.c_str(), 1); }
+
+  // A fake that answers every script with the given lines.
+  static std::string answering(const std::string& lines) {
+    return "while IFS= read -r line; do\n  case \"$line\" in\n    *Z3EOF*) printf '" + lines +
+           "';;\n  esac\ndone\n";
+  }
+
+  std::string saved_path_;
+};
+
+TEST_F(Z3binSolver, AnswersOfTheRealSolver) {
+  using cast::bin_rel;
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), rel(bin_rel::Ge, ev("x"), ic(0))), mvl::MvlTrue);
+  EXPECT_EQ(z3bin::check_imply(rel(bin_rel::Ge, ev("x"), ic(0)), eq("x", 1)), mvl::MvlFalse);
+  EXPECT_EQ(
+      z3bin::check_sat_conj({rel(bin_rel::Lt, ev("x"), ic(0)), rel(bin_rel::Gt, ev("x"), ic(0))}),
+      mvl::MvlFalse);
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+  // relations, with and without arguments, and quoted names reach the solver intact
+  auto r = prel("r", {ev("x'")});
+  EXPECT_EQ(z3bin::check_sat_conj({r, raw_pf(cast::PNeg{r, globals::no_pos()})}), mvl::MvlFalse);
+  auto q = prel("q", {});
+  EXPECT_EQ(z3bin::check_imply(conj({q, eq("x'", 2)}), q), mvl::MvlTrue);
+  // |a| = 3 implies min(a, 0) >= -3: the function definitions are sent along
+  EXPECT_EQ(z3bin::check_imply(rel(bin_rel::Eq, fn(cast::func::Abs, {ev("a")}), ic(3)),
+                               rel(bin_rel::Ge, fn(cast::func::Min, {ev("a"), ic(0)}), ic(-3))),
+            mvl::MvlTrue);
+}
+
+TEST_F(Z3binSolver, ModelsSortedByNameDecreasing) {
+  auto [status, model] =
+      z3bin::check_sat_and_get_model({conj({eq("x", 1), eq("y", 2)})}, {iv("x"), iv("y")});
+  EXPECT_EQ(status, mvl::MvlTrue);
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_EQ(model[0].first.name, "y");
+  EXPECT_EQ(std::get<cast::IConst>(model[0].second->v).value, 2);
+  EXPECT_EQ(model[1].first.name, "x");
+  EXPECT_EQ(std::get<cast::IConst>(model[1].second->v).value, 1);
+
+  // Relations in the formula are listed by the solver and skipped; a quoted
+  // name comes back; the unsatisfiable case has no model.
+  auto [s2, m2] =
+      z3bin::check_sat_and_get_model({conj({prel("r", {ev("x'")}), eq("x'", -4)})}, {iv("x'")});
+  EXPECT_EQ(s2, mvl::MvlTrue);
+  ASSERT_EQ(m2.size(), 1u);
+  EXPECT_EQ(std::get<cast::IConst>(m2[0].second->v).value, -4);
+  auto [s3, m3] = z3bin::check_sat_and_get_model(
+      {rel(cast::bin_rel::Lt, ev("x"), ic(0)), rel(cast::bin_rel::Gt, ev("x"), ic(0))}, {iv("x")});
+  EXPECT_EQ(s3, mvl::MvlFalse);
+  EXPECT_TRUE(m3.empty());
+}
+
+TEST_F(Z3binSolver, OneLongLivedSolver) {
+  EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+  EXPECT_EQ(z3bin::solver_proc().proc_args,
+            (std::vector<std::string>{"z3", "-smt2", "-in", "-t:5000"}));
+  z3bin::check_sat(eq("x", 1));
+  int64_t first = z3bin::solver_proc().proc_pid;
+  EXPECT_GT(first, 0);
+  z3bin::check_sat(eq("x", 2));
+  EXPECT_EQ(z3bin::solver_proc().proc_pid, first);
+  z3bin::stop_prover();
+  EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+  EXPECT_FALSE(process::check_proc_alive(process::process{"", "", {}, first, {}, {}, {}}));
+  z3bin::check_sat(eq("x", 3));
+  EXPECT_GT(z3bin::solver_proc().proc_pid, 0);
+}
+
+TEST_F(Z3binSolver, StopBeforeAnyQueryChangesNothing) {
+  z3bin::stop_prover();
+  z3bin::stop_prover();
+  EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+  EXPECT_NE(fcntl(STDIN_FILENO, F_GETFD), -1);
+  EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+TEST_F(Z3binSolver, ScriptLargerThanThePipeBuffer) {
+  std::vector<cast::pure_form> pfs;
+  for (int i = 0; i < 8000; ++i) pfs.push_back(eq("v" + std::to_string(i), i));
+  ASSERT_GT(z3bin::mk_sat_script(pfs).size(), 4u * 65536u);
+  EXPECT_EQ(z3bin::check_sat_conj(pfs), mvl::MvlTrue);
+  pfs.push_back(eq("v0", 1));
+  EXPECT_EQ(z3bin::check_sat_conj(pfs), mvl::MvlFalse);
+}
+
+TEST_F(Z3binSolver, SolverThatDiesGivesUnknownThenRestarts) {
+  use_fake("exit 0\n");
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 1)), mvl::MvlUnkn);
+  auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
+  EXPECT_EQ(s, mvl::MvlUnkn);
+  EXPECT_TRUE(m.empty());
+  use_real();
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+}
+
+TEST_F(Z3binSolver, ErrorLineNamingUnsatDoesNotDecide) {
+  use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\nsat\\nZ3EOF\\n"));
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+  // the implication is not made valid by the word in the error
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse);
+}
+
+TEST_F(Z3binSolver, OnlyAnErrorLineIsUnknown) {
+  use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\nZ3EOF\\n"));
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlUnkn);
+}
+
+TEST_F(Z3binSolver, GarbageGivesUnknownAndANewSolver) {
+  use_fake(answering("hello\\nZ3EOF\\n"));
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
+  EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+  auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
+  EXPECT_EQ(s, mvl::MvlUnkn);
+  EXPECT_TRUE(m.empty());
+}
+
+TEST_F(Z3binSolver, UnreadableModelIsUnknown) {
+  use_fake(answering("sat\\n(model (define-fun x () Int #x01))\\nZ3EOF\\n"));
+  auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
+  EXPECT_EQ(s, mvl::MvlUnkn);
+  EXPECT_TRUE(m.empty());
+}
+
+TEST_F(Z3binSolver, SolverThatCannotStart) {
+  std::string dir = testsupport::make_temp_dir();
+  setenv("PATH", dir.c_str(), 1);  // no z3 anywhere: the child exits with 127
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
+}
+
+}  // namespace

@@ -347,9 +347,10 @@ TEST_F(Z3binSolver, SolverThatDiesGivesUnknownThenRestarts) {
 
 TEST_F(Z3binSolver, ErrorLineNamingUnsatDoesNotDecide) {
   use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\nsat\\nZ3EOF\\n"));
-  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
-  // the implication is not made valid by the word in the error
-  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse);
+  // the word in the error decides nothing, and the "sat" that follows a
+  // rejected assertion answers a weaker problem: neither answer is known
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlUnkn);
 }
 
 TEST_F(Z3binSolver, OnlyAnErrorLineIsUnknown) {

@@ -185,8 +185,12 @@ std::string trans_pf_x(const cast::pure_form& pf) {
     for (const auto& m : ms) ts.push_back(trans_pf(m));
     return join(ts, " ");
   };
-  if (const auto* c = cast::as<cast::PConj>(pf)) return "(and " + members(c->members) + ")";
-  if (const auto* d = cast::as<cast::PDisj>(pf)) return "(or " + members(d->members) + ")";
+  // The solver rejects a connective without operands, and a rejected
+  // assertion would silently change the question: write the unit instead.
+  if (const auto* c = cast::as<cast::PConj>(pf))
+    return c->members.empty() ? "true" : "(and " + members(c->members) + ")";
+  if (const auto* d = cast::as<cast::PDisj>(pf))
+    return d->members.empty() ? "false" : "(or " + members(d->members) + ")";
   if (const auto* q = cast::as<cast::PForall>(pf))
     return "(forall (" + bindings(q->vars) + ") " + trans_pf(q->body) + ")";
   const auto& q = std::get<cast::PExists>(pf->v);

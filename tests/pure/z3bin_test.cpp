@@ -129,7 +129,9 @@ TEST(Z3binText, PureFormulas) {
       {raw_pf(cast::PNeg{prel("q", {}), globals::no_pos()}), "(not q)"},
       {conj({rel(bin_rel::Lt, a, b), eq("a", 1)}), "(and (< a b) (= a 1))"},
       {raw_pf(cast::PDisj{{eq("a", 1), eq("b", 2)}, globals::no_pos()}), "(or (= a 1) (= b 2))"},
-      {conj({}), "(and )"},
+      // the solver rejects connectives without operands: their units are written
+      {conj({}), "true"},
+      {raw_pf(cast::PDisj{{}, globals::no_pos()}), "false"},
       {raw_pf(cast::PForall{{iv("a"), iv("b")}, rel(bin_rel::Lt, a, b), globals::no_pos()}),
        "(forall ((a Int) (b Int)) (< a b))"},
       {raw_pf(cast::PExists{{iv("a'")}, eq("a'", 0), globals::no_pos()}),
@@ -267,6 +269,8 @@ TEST_F(Z3binSolver, AnswersOfTheRealSolver) {
       z3bin::check_sat_conj({rel(bin_rel::Lt, ev("x"), ic(0)), rel(bin_rel::Gt, ev("x"), ic(0))}),
       mvl::MvlFalse);
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+  EXPECT_EQ(z3bin::check_sat(conj({})), mvl::MvlTrue);
+  EXPECT_EQ(z3bin::check_sat(raw_pf(cast::PDisj{{}, globals::no_pos()})), mvl::MvlFalse);
   // relations, with and without arguments, and quoted names reach the solver intact
   auto r = prel("r", {ev("x'")});
   EXPECT_EQ(z3bin::check_sat_conj({r, raw_pf(cast::PNeg{r, globals::no_pos()})}), mvl::MvlFalse);

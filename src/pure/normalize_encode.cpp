@@ -1,0 +1,364 @@
+// What heap formulas imply, as pure facts: allocated addresses differ from
+// null and from each other, predicate instances satisfy their invariants.
+// Also the inference encodings, currification and the variable closure.
+#include "core/cast/cast.h"
+#include "core/debug.h"
+#include "core/lib_comb.h"
+#include "pure/normalize.h"
+#include "pure/normalize_raw.h"
+
+namespace normalize {
+
+using namespace cast;
+namespace R = raw;
+
+static std::string pr_c(constr_typ c) {
+  return globals::pr_constr(c);
+}
+
+// ---- heap encodings ------------------------------------------------------------------
+
+std::vector<alloc_exp> get_alloc_exps(const program& prog, const heap_atom& ha) {
+  if (auto* d = std::get_if<HData>(&ha)) return {{mk_true(globals::no_pos()), d->df->root}};
+  const view_form& vf = std::get<HView>(ha).vf;
+  const view_defn& vd = find_view_defn(prog.prog_view_defns, vf->name);
+  subst sst = mk_param_subst(vd.vd_params, vf->args);
+  std::vector<alloc_exp> r;
+  for (const auto& a : vd.vd_alloc) r.push_back({subst_pf(sst, a.cond), subst_exp(sst, a.e)});
+  return r;
+}
+
+pure_form encode_view_inv_vf(const std::vector<view_defn>& vds, const view_form& vf,
+                             constr_typ constr) {
+  return debug::trace_1("encode_view_inv_vf", pr_vf, R::ppf, vf, [&] {
+    const view_defn& vd = find_view_defn(vds, vf->name);
+    subst sst = mk_param_subst(vd.vd_params, vf->args);
+    const view_inv& inv = vd.vd_invariant;
+    std::vector<std::optional<pure_form>> parts;
+    switch (constr) {
+      case constr_typ::CstArith:
+        parts = {inv.inv_arith};
+        break;
+      case constr_typ::CstPointer:
+        parts = {inv.inv_pointer};
+        break;
+      case constr_typ::CstAll:
+        parts = {inv.inv_arith, inv.inv_pointer, inv.inv_all};
+        break;
+      case constr_typ::CstAuto:
+        break;
+    }
+    std::vector<pure_form> present;
+    for (const auto& p : parts)
+      if (p) present.push_back(*p);
+    if (present.empty()) return mk_true(globals::no_pos());
+    return subst_pf(sst, mk_pconj(present));
+  });
+}
+
+static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_atom>& has,
+                                 constr_typ constr, bool simplify) {
+  std::vector<alloc_exp> al;
+  if (constr == constr_typ::CstPointer || constr == constr_typ::CstAll)
+    for (const auto& ha : has) {
+      auto a = get_alloc_exps(prog, ha);
+      al.insert(al.end(), a.begin(), a.end());
+    }
+  std::vector<pure_form> nonnull;
+  for (const auto& a : al) nonnull.push_back(mk_pimpl(a.cond, mk_neq_null(a.e)));
+  std::vector<pure_form> distinct;
+  for (const auto& pair : lib::gen_combinations<alloc_exp>(2, al))
+    distinct.push_back(
+        mk_pimpl(mk_pconj({pair[0].cond, pair[1].cond}), mk_neq_exp(pair[0].e, pair[1].e)));
+  std::vector<pure_form> invs;
+  for (const auto& ha : has)
+    if (auto* v = std::get_if<HView>(&ha))
+      invs.push_back(encode_view_inv_vf(prog.prog_view_defns, v->vf, constr));
+  pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(invs)});
+  if (simplify) enc = simplify_all_pf(enc);
+  return enc;
+}
+
+pure_form encode_hatoms(const program& prog, const std::vector<heap_atom>& has, constr_typ constr,
+                        bool simplify) {
+  return debug::trace_2("encode_hatoms", pr_has, pr_c, R::ppf, has, constr,
+                        [&] { return encode_hatoms_x(prog, has, constr, simplify); });
+}
+
+pure_form encode_hformula(const program& prog, const heap_form& hf, constr_typ constr) {
+  return debug::trace_2("encode_hformula", pr_hf, pr_c, R::ppf, hf, constr,
+                        [&] { return encode_hatoms(prog, collect_hatom_hf(hf), constr, true); });
+}
+
+static pure_form encode_formula_rec(const program& prog, const formula& f, constr_typ constr) {
+  if (auto* b = as<FBase>(f))
+    return mk_pconj({b->pf, encode_hatoms(prog, collect_hatom_hf(b->hf), constr, true)});
+  if (auto* q = as<FExists>(f))
+    return mk_pexists(q->vars, encode_formula_rec(prog, q->body, constr));
+  globals::error("encode_formula: expect FBase: " + pr_f(f));
+}
+
+pure_form encode_formula(const program& prog, const formula& f, constr_typ constr) {
+  return debug::trace_2("encode_formula", R::pf_, pr_c, R::ppf, f, constr,
+                        [&] { return encode_formula_rec(prog, simplify_all(f, &prog), constr); });
+}
+
+pure_form encode_formula_hconsumed(const program& prog, const formula& f,
+                                   const std::vector<heap_atom>& consumed, constr_typ constr) {
+  return debug::trace_3(
+      "encode_formula_hconsumed", R::pf_, pr_has, pr_c, R::ppf, f, consumed, constr,
+      [&]() -> pure_form {
+        if (is<FBase>(f)) {
+          std::vector<heap_atom> atoms = collect_hatom(f);
+          atoms.insert(atoms.end(), consumed.begin(), consumed.end());
+          pure_form enc = encode_hatoms(prog, atoms, constr, true);
+          return simplify_all_pf(mk_pconj({enc, extract_pf(f)}));
+        }
+        if (is<FExists>(f)) return encode_formula(prog, f, constr);
+        globals::error("encode_formula_hconsumed: expect FBase or FExists: " + pr_f(f));
+      });
+}
+
+static pure_form view_invs_hf(const std::vector<view_defn>& vds, const heap_form& hf,
+                              constr_typ constr) {
+  std::vector<pure_form> invs;
+  for (const auto& ha : collect_hatom_hf(hf))
+    if (auto* v = std::get_if<HView>(&ha)) invs.push_back(encode_view_inv_vf(vds, v->vf, constr));
+  return mk_pconj(invs);
+}
+
+static pure_form view_inv_f_rec(const std::vector<view_defn>& vds, const formula& f,
+                                constr_typ constr) {
+  if (auto* b = as<FBase>(f)) return mk_pconj({b->pf, view_invs_hf(vds, b->hf, constr)});
+  if (auto* q = as<FExists>(f)) return mk_pexists(q->vars, view_inv_f_rec(vds, q->body, constr));
+  globals::error("encode_view_inv_f: expect FBase or FExists: " + pr_f(f));
+}
+
+pure_form encode_view_inv_f(const std::vector<view_defn>& vds, const formula& f,
+                            constr_typ constr) {
+  return debug::trace_2("encode_view_inv_f", R::pf_, pr_c, R::ppf, f, constr,
+                        [&] { return view_inv_f_rec(vds, f, constr); });
+}
+
+pure_form encode_view_inv_hf(const std::vector<view_defn>& vds, const heap_form& hf,
+                             constr_typ constr) {
+  return debug::trace_2("encode_view_inv_hf", pr_hf, pr_c, R::ppf, hf, constr,
+                        [&] { return view_invs_hf(vds, hf, constr); });
+}
+
+// ---- inference encodings ------------------------------------------------------------------
+
+pure_form encode_infer_rhs(const program&, const formula& f, constr_typ) {
+  return extract_pf(f);
+}
+
+pure_form encode_infer_lhs(const std::vector<view_defn>& vds, const formula& f,
+                           const std::vector<heap_atom>& consumed, constr_typ constr) {
+  auto* b = as<FBase>(f);
+  if (!b) globals::error("encode_infer_lhs: expect FBase: " + pr_f(f));
+  std::vector<heap_atom> atoms = collect_hatom_hf(b->hf);
+  atoms.insert(atoms.end(), consumed.begin(), consumed.end());
+  std::vector<pure_form> parts{b->pf};
+  if (constr == constr_typ::CstArith || constr == constr_typ::CstAuto)
+    for (const auto& ha : atoms)
+      if (auto* v = std::get_if<HView>(&ha))
+        parts.push_back(encode_view_inv_vf(vds, v->vf, constr_typ::CstArith));
+  if (constr == constr_typ::CstPointer || constr == constr_typ::CstAuto)
+    for (const auto& ha : atoms) {
+      if (auto* d = std::get_if<HData>(&ha))
+        parts.push_back(mk_neq_null(d->df->root));
+      else
+        parts.push_back(encode_view_inv_vf(vds, std::get<HView>(ha).vf, constr_typ::CstPointer));
+    }
+  return mk_pconj(parts);
+}
+
+// ---- currification ----------------------------------------------------------------------
+
+exp fresh_exp(const globals::typ& t) {
+  return mk_exp_var(var{globals::fresh_var_new_name(globals::index_var_counter), t});
+}
+
+std::pair<exp, std::vector<pure_form>> currify_exp(const exp& e, constr_typ constr) {
+  if (is<Var>(e)) return {e, {}};
+  const bool null = is<NullConst>(e);
+  bool replace = false;
+  switch (constr) {
+    case constr_typ::CstArith:
+      replace = !null;
+      break;
+    case constr_typ::CstPointer:
+      replace = null;
+      break;
+    case constr_typ::CstAll:
+      replace = true;
+      break;
+    case constr_typ::CstAuto:
+      replace = false;
+      break;
+  }
+  if (!replace) return {e, {}};
+  exp v = fresh_exp(null ? globals::typ_null() : globals::typ_int());
+  return {v, {mk_eq_exp(e, v)}};
+}
+
+static std::vector<exp> currify_exps(const std::vector<exp>& es, constr_typ constr,
+                                     std::vector<pure_form>& eqs) {
+  std::vector<exp> out;
+  for (const auto& e : es) {
+    auto [ne, es2] = currify_exp(e, constr);
+    out.push_back(ne);
+    eqs.insert(eqs.end(), es2.begin(), es2.end());
+  }
+  return out;
+}
+
+static pure_form currify_prel_rec(const pure_form& pf, std::vector<pure_form>& eqs) {
+  return std::visit(
+      [&](const auto& n) -> pure_form {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, PRel>) {
+          rform rf = n.rf;
+          rf.args = currify_exps(n.rf.args, constr_typ::CstPointer, eqs);
+          return R::prel(std::move(rf));
+        } else if constexpr (std::is_same_v<N, PNeg>) {
+          return R::pneg(currify_prel_rec(n.body, eqs), n.pos);
+        } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
+          std::vector<pure_form> ms;
+          for (const auto& m : n.members) ms.push_back(currify_prel_rec(m, eqs));
+          return std::is_same_v<N, PConj> ? mk_pconj(ms) : mk_pdisj(ms);
+        } else if constexpr (std::is_same_v<N, PForall> || std::is_same_v<N, PExists>) {
+          return std::make_shared<const pure_form_node>(
+              N{n.vars, currify_prel_rec(n.body, eqs), n.pos});
+        } else {
+          return pf;
+        }
+      },
+      pf->v);
+}
+
+std::pair<pure_form, pure_form> currify_prel_null_ptr(const pure_form& pf) {
+  std::vector<pure_form> eqs;
+  pure_form r = currify_prel_rec(pf, eqs);
+  return {r, mk_pconj(eqs)};
+}
+
+std::pair<data_form, pure_form> currify_df(const data_form& df, constr_typ constr) {
+  std::vector<pure_form> eqs;
+  auto n = std::make_shared<data_form_node>(*df);
+  n->args = currify_exps(df->args, constr, eqs);
+  n->text.reset();
+  return {n, mk_pconj(eqs)};
+}
+
+std::pair<view_form, pure_form> currify_vf(const view_form& vf, constr_typ constr) {
+  std::vector<pure_form> eqs;
+  auto n = std::make_shared<view_form_node>(*vf);
+  n->args = currify_exps(vf->args, constr, eqs);
+  n->text.reset();
+  return {n, mk_pconj(eqs)};
+}
+
+static heap_form currify_hf(const heap_form& hf, constr_typ constr, std::vector<pure_form>& eqs) {
+  return std::visit(
+      [&](const auto& n) -> heap_form {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, HAtom>) {
+          std::vector<data_form> dfs;
+          for (const auto& df : n.dfs) {
+            auto [d, e] = currify_df(df, constr);
+            dfs.push_back(d);
+            eqs.push_back(e);
+          }
+          std::vector<view_form> vfs;
+          for (const auto& vf : n.vfs) {
+            auto [v, e] = currify_vf(vf, constr);
+            vfs.push_back(v);
+            eqs.push_back(e);
+          }
+          return R::hatom(std::move(dfs), std::move(vfs), n.pos);
+        } else if constexpr (std::is_same_v<N, HStar>) {
+          heap_form l = currify_hf(n.lhs, constr, eqs);
+          heap_form r = currify_hf(n.rhs, constr, eqs);
+          return R::hstar(l, r, n.pos);
+        } else if constexpr (std::is_same_v<N, HWand>) {
+          globals::error("currify_f: not expect: " + pr_hf(hf));
+        } else {
+          return hf;
+        }
+      },
+      hf->v);
+}
+
+static formula currify_f_rec(const formula& f, constr_typ constr) {
+  return std::visit(
+      [&](const auto& n) -> formula {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, FBase>) {
+          std::vector<pure_form> eqs;
+          heap_form h = currify_hf(n.hf, constr, eqs);
+          std::vector<pure_form> parts{n.pf};
+          parts.insert(parts.end(), eqs.begin(), eqs.end());
+          return R::fbase(h, mk_pconj(parts), n.pos);
+        } else {
+          return std::make_shared<const formula_node>(
+              N{n.vars, currify_f_rec(n.body, constr), n.pos});
+        }
+      },
+      f->v);
+}
+
+formula currify_f(const formula& f, constr_typ constr) {
+  return debug::trace_1("currify_f", R::pf_, R::pf_, f, [&] {
+    formula r = currify_f_rec(f, constr);
+    return mk_fexists(diff_vs(fv(r), fv(f)), r);
+  });
+}
+
+formula currify_lhs(const formula& f) {
+  formula r = currify_f(f, constr_typ::CstAll);
+  if (auto* q = as<FExists>(r)) return q->body;
+  return r;
+}
+
+// ---- variable closure -----------------------------------------------------------------------
+
+static bool same_key(const var& a, const var& b) {
+  return a.name == b.name && globals::eq_t(a.type, b.type);
+}
+
+vars collect_closure_vars_pf(const vars& vs, const pure_form& pf) {
+  auto pr = [](const vars& x) { return pr_vs(x); };
+  return debug::trace_2("collect_closure_vars_pf", pr, R::ppf, pr, vs, pf, [&] {
+    std::vector<vars> groups;
+    for (const auto& c : collect_pure_conjuncts_pf(pf)) groups.push_back(fv_pf(c));
+    vars table = vs;  // insertion order; the starting list enters as it is
+    auto in_table = [&](const var& v) {
+      for (const auto& t : table)
+        if (same_key(t, v)) return true;
+      return false;
+    };
+    bool entered = true;
+    while (entered) {
+      entered = false;
+      for (const auto& g : groups) {
+        bool some_in = false, some_out = false;
+        for (const auto& v : g) (in_table(v) ? some_in : some_out) = true;
+        if (!(some_in && some_out)) continue;
+        for (const auto& v : g)
+          if (!in_table(v)) table.push_back(v);
+        entered = true;
+      }
+    }
+    return table;
+  });
+}
+
+vars collect_closure_vars(const vars& vs, const formula& f) {
+  auto pr = [](const vars& x) { return pr_vs(x); };
+  return debug::trace_2("collect_closure_vars", pr, R::pf_, pr, vs, f, [&] {
+    return collect_closure_vars_pf(vs, push_qvars_inward_pf(extract_pf(f)));
+  });
+}
+
+}  // namespace normalize

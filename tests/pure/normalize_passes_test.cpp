@@ -1,0 +1,216 @@
+// Table tests of the single normalisation passes.
+#include <gtest/gtest.h>
+
+#include "normalize_fixture.h"
+#include "pure/normalize.h"
+
+namespace {
+
+using namespace nt;
+namespace N = normalize;
+
+struct PfCase {
+  pure_form in;
+  std::string out;
+};
+
+void check(pure_form (*pass)(const pure_form&), const std::vector<PfCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(pr_pf(pass(c.in)), c.out) << "input: " << pr_pf(c.in);
+}
+
+TEST(PushQvarsInward, DistributesAndNarrows) {
+  pure_form Px = R("P", {X("x")}), Q = R("Q", {X("q")}), Rx = R("R", {X("x")});
+  check(N::push_qvars_inward_pf,
+        {
+            // the universal goes to every conjunct, Q included
+            {all({iv("x")}, conj({Px, Q})), "(forall x. P(x)) & (forall x. Q(q))"},
+            {ex({iv("x")}, conj({Px, Q})), "(exists x. P(x)) & Q(q)"},
+            {ex({iv("x")}, disj({Px, Q})), "(exists x. P(x)) | Q(q)"},
+            {all({iv("x")}, disj({Px, Q, Rx})), "(forall x. P(x) | R(x)) | Q(q)"},
+            {ex({iv("x")}, ex({iv("y")}, eq(X("x"), X("y")))), "(exists x,y. x=y)"},
+        });
+}
+
+TEST(PushQvarsInward, HeapVariablesStayOutside) {
+  // exists x, y. x->node{0} & y > 0
+  formula f = fex({pv("x"), iv("y")}, base(mk_hform({pto(P("x"), {C(0)})}, {}), gt(X("y"), C(0))));
+  formula r = N::push_qvars_inward(f);
+  auto* q = as<FExists>(r);
+  ASSERT_TRUE(q);
+  ASSERT_EQ(q->vars.size(), 1u);
+  EXPECT_EQ(q->vars[0].name, "x");
+  EXPECT_EQ(pr_pf(extract_pf(q->body)), "(exists y. y>0)");
+}
+
+TEST(RenameShadowing, BoundVariableInUseGetsFreshCopy) {
+  globals::index_var_counter = 0;
+  pure_form r = N::rename_shadowing_var_pf({iv("x")}, ex({iv("x")}, gt(X("x"), C(0))));
+  EXPECT_EQ(pr_pf(r), "(exists x_1. x_1>0)");
+}
+
+TEST(SimplifyRedundant, KeepsFirstOccurrencesInReverse) {
+  pure_form a = eq(X("a"), C(1)), b = eq(X("b"), C(2)), c = eq(X("c"), C(3));
+  check(N::simplify_redundant_pf, {{conj({a, b, a}), "b=2 & a=1"},
+                                   {conj({a, b, a, c}), "c=3 & b=2 & a=1"},
+                                   {disj({eq(X("x"), X("y")), eq(X("y"), X("x"))}), "x=y"}});
+}
+
+TEST(SimplifyArith, ComparisonNormalForm) {
+  check(N::simplify_arith_pf, {
+                                  {lt(times(2, X("x")), C(4)), "x-2<0"},
+                                  {lt(times(-2, X("x")), C(4)), "x+2>0"},
+                                  {lt(plus(times(2, X("x")), C(1)), C(0)), "x<0"},
+                                  {ge(times(3, X("x")), C(2)), "x>0"},
+                                  {le(plus(times(2, X("x")), C(1)), C(0)), "x<0"},
+                                  {gt(plus(times(2, X("x")), C(1)), C(0)), "x>-1"},
+                                  {eq(times(2, X("x")), C(3)), "2\\*x=3"},
+                                  {lt(plus(X("x"), X("y")), C(2)), "x+y<2"},
+                                  {lt(C(3), C(5)), "3<5"},
+                                  {eq(P("p"), P("q")), "p=q"},
+                              });
+}
+
+TEST(SimplifyTautoContra, DecidesTrivialAtoms) {
+  check(N::simplify_tauto_contra_pf, {
+                                         {lt(C(3), C(5)), "true"},
+                                         {lt(C(5), C(3)), "false"},
+                                         {eq(P("x"), P("x")), "true"},
+                                         {ne(P("x"), P("x")), "false"},
+                                         {eq(P("x"), P("y")), "x=y"},
+                                         {conj({eq(P("x"), P("y")), lt(C(5), C(3))}), "false"},
+                                         {conj({lt(C(1), C(2)), eq(C(0), C(0))}), "true"},
+                                         {disj({ne(P("x"), P("x")), eq(P("x"), P("y"))}), "x=y"},
+                                         {ex({iv("x")}, eq(X("x"), X("x"))), "true"},
+                                         {neg(lt(C(1), C(2))), "false"},
+                                     });
+}
+
+TEST(SimplifyTautoContra, AtomChecksRejectConnectives) {
+  EXPECT_THROW(N::check_patom_tauto(conj({tt()})), globals::FatalError);
+  EXPECT_THROW(N::check_patom_contra(R("P", {})), globals::FatalError);
+}
+
+TEST(CollectSubsts, RulesAndOrder) {
+  struct Case {
+    pure_form in;
+    std::string out;
+  } cases[] = {
+      {eq(P("x"), P("y")), "[x/y, y/x]"},
+      {eq(plus(times(2, X("x")), C(4)), C(0)), "[x/-2]"},
+      {eq(plus(times(2, X("x")), C(3)), C(0)), ""},
+      {eq(plus(X("x"), X("y")), C(3)), "[y/-x+3, x/-y+3]"},
+      {disj({eq(P("x"), P("y")), tt()}), ""},
+      {neg(eq(P("x"), P("y"))), ""},
+      {eq(P("p"), null()), "[p/null]"},
+      // integer pairs go after what was collected, variable pairs in front
+      {conj({eq(X("a"), C(1)), eq(P("x"), P("y"))}), "[x/y, y/x, a/1]"},
+  };
+  for (const auto& c : cases) {
+    subst s = N::collect_substs_from_equal_pf(c.in);
+    std::string txt;
+    for (const auto& [v, e] : s) txt += (txt.empty() ? "" : ", ") + v.name + "/" + pr_e(e);
+    if (!s.empty()) txt = "[" + txt + "]";
+    EXPECT_EQ(txt, c.out) << pr_pf(c.in);
+  }
+  // a formula under an existential gives nothing
+  EXPECT_TRUE(N::collect_substs_from_equal(fex({pv("x")}, base(mk_hemp(np()), eq(P("x"), null()))))
+                  .empty());
+}
+
+TEST(SimplifyEqualLhsRhs, NullPairPreferredAndLoopEnds) {
+  // p = null & p->node{q}  |-  p = r
+  formula lhs = base(mk_hform({pto(P("p"), {P("q")})}, {}), eq(P("p"), null()));
+  formula rhs = base(mk_hemp(np()), eq(P("p"), P("r")));
+  auto [l, r] = N::simplify_equal_lhs_rhs(lhs, rhs);
+  EXPECT_EQ(pr_f(l), "null->node{q}");
+  EXPECT_EQ(pr_f(r), "emp & null=r");
+  // no equality: unchanged
+  formula l2 = base(mk_hemp(np()), lt(X("x"), C(1)));
+  auto [l3, r3] = N::simplify_equal_lhs_rhs(l2, rhs);
+  EXPECT_EQ(pr_f(l3), pr_f(l2));
+  // an equality whose expression mentions its own variable is skipped
+  var u{"u", globals::typ_unk()};
+  exp self = mk_func(func::Max, {mk_exp_var(u), C(1)});
+  formula l4 = base(mk_hemp(np()), eq(mk_exp_var(u), self));
+  auto [l5, r5] = N::simplify_equal_lhs_rhs(l4, rhs);
+  EXPECT_EQ(pr_f(l5), pr_f(l4));
+}
+
+TEST(QuantifierElimination, ExistsByEqual) {
+  check(N::simplify_exists_var_by_equal_pf,
+        {
+            {ex({iv("x")}, conj({eq(X("x"), plus(X("y"), C(1))), gt(X("x"), C(0))})), "y+1>0"},
+            {ex({pv("x"), pv("y")}, eq(P("x"), P("y"))), "true"},
+            {ex({iv("x")}, conj({gt(X("x"), C(0)), ex({iv("z")}, eq(X("z"), C(3)))})),
+             "(exists x. x>0)"},
+            {ex({iv("x")}, eq(X("x"), X("x"))), "true"},
+        });
+}
+
+TEST(QuantifierElimination, CombineUnusedAndStripping) {
+  pure_form Pxy = R("P", {X("x"), X("y")});
+  check(N::combine_qvars_pf, {{all({iv("x")}, all({iv("y")}, Pxy)), "(forall x,y. P(x,y))"},
+                              {ex({iv("x")}, ex({iv("x")}, Pxy)), "(exists x,x. P(x,y))"}});
+  check(N::simplify_unused_quantifiers_pf, {{all({iv("x")}, gt(X("y"), C(0))), "y>0"}});
+  pure_form nex = neg(ex({iv("x")}, Pxy));
+  EXPECT_EQ(pr_pf(N::remove_all_exists_vars_pf(nex)), pr_pf(nex));
+  EXPECT_EQ(pr_pf(N::remove_all_qvars_pf(nex)), "!(P(x,y))");
+  formula f = fex({iv("a"), iv("b")}, fex({iv("c")}, base(mk_hemp(np()), tt())));
+  formula r = N::remove_heap_exists_vars(f, {iv("b"), iv("c")});
+  EXPECT_EQ(pr_f(r), "(exists a. emp)");
+  // variables of relation instances become free
+  EXPECT_EQ(pr_pf(N::remove_rform_exists_vars_pf(
+                ex({iv("x"), iv("z")}, conj({R("Q", {X("x")}), lt(X("z"), C(0))})))),
+            "(exists z. Q(x) & z<0)");
+}
+
+TEST(NegationAndUnfolding, PushesNegationsToAtoms) {
+  check(N::push_negation_inward_pf,
+        {
+            {neg(conj({lt(X("x"), C(3)), neg(eq(X("y"), C(0)))})), "x>=3 | y=0"},
+            {neg(all({iv("x")}, gt(X("x"), C(0)))), "(exists x. x<=0)"},
+            {neg(R("R", {X("x")})), "!(R(x))"},
+            {neg(neg(lt(X("x"), C(1)))), "x<1"},
+        });
+}
+
+TEST(NegationAndUnfolding, UnfoldsKnownRelationsOutsideNegations) {
+  rel_defn rd = mk_rel_defn("R", {iv("a")}, RelKnown{gt(X("a"), C(0))});
+  std::vector<rel_defn> rels{rd};
+  EXPECT_EQ(pr_pf(N::unfold_relation_pf(rels, R("R", {X("x")}))), "x>0");
+  EXPECT_EQ(pr_pf(N::unfold_relation_pf(rels, neg(R("R", {X("x")})))), "!(R(x))");
+  EXPECT_EQ(pr_pf(N::unfold_relation_pf(rels, R("S", {X("x")}))), "S(x)");
+  EXPECT_EQ(pr_pf(N::unfold_relation_pf({}, R("R", {X("x")}))), "R(x)");
+}
+
+TEST(EmpRemoval, DropsEmptyPartsAndStopsOnWand) {
+  heap_form e = std::make_shared<const heap_form_node>(HAtom{{}, {}, np()});
+  heap_form v = mk_hform({}, {vf("ls", {P("x"), null()})});
+  heap_form s = std::make_shared<const heap_form_node>(HStar{e, v, np()});
+  EXPECT_EQ(pr_hf(N::simplify_emp_hf(s)), "ls(x,null)");
+  heap_form w = std::make_shared<const heap_form_node>(HWand{e, v, np()});
+  try {
+    N::simplify_emp_hf(w);
+    FAIL();
+  } catch (const globals::FatalError& err) {
+    EXPECT_EQ(err.message(), "simplify_emp_hf: handle Wand later");
+  }
+}
+
+TEST(EqualityElimination, SolvesTopLevelEqualities) {
+  check(N::simplify_equality_pf,
+        {
+            {conj({eq(plus(X("x"), times(2, X("y"))), C(3)),
+                   eq(plus(X("x"), times(3, X("y"))), C(5))}),
+             "x+2\\*y-3=0 & -y+2=0"},
+            {eq(X("x"), C(1)), "x-1=0"},
+            {conj({eq(P("x"), P("y")), eq(P("y"), P("z"))}), "x=y & y=z"},
+            {conj({eq(P("x"), P("y")), eq(P("x"), P("y"))}), "x=y"},
+            {conj({eq(X("x"), C(1)), eq(X("x"), C(2))}), "false"},
+            {eq(X("x"), bin(bin_op::Mul, X("y"), X("z"))), "x=y*z"},
+            {conj({lt(X("x"), C(1)), disj({eq(X("x"), C(0)), eq(X("x"), C(2))})}),
+             "x<1 & (x=0 | x=2)"},
+        });
+}
+
+}  // namespace

@@ -380,11 +380,29 @@ subst collect_substs_var_var_from_equal(const formula& f) {
 }
 
 // Pairs whose expression mentions their own variable would survive their
-// own substitution and make the loops below run forever: they are left out.
-static subst usable_substs(const subst& ssts) {
+// own substitution and make the loops below run forever; pairs whose
+// expression mentions a variable bound somewhere in either side would be
+// captured by that quantifier. Both are left out.
+static subst usable_substs(const subst& ssts, const vars& bound) {
   subst r;
-  for (const auto& s : ssts)
-    if (!mem_vs(s.first, fv_exp(s.second))) r.push_back(s);
+  for (const auto& s : ssts) {
+    const vars evs = fv_exp(s.second);
+    if (!mem_vs(s.first, evs) && !intersected_vs(evs, bound)) r.push_back(s);
+  }
+  return r;
+}
+
+static vars bound_in_both(const formula& a, const formula& b) {
+  vars r;
+  R::bound_vars_f(a, r);
+  R::bound_vars_f(b, r);
+  return r;
+}
+
+static vars bound_in_both(const pure_form& a, const pure_form& b) {
+  vars r;
+  R::bound_vars_pf(a, r);
+  R::bound_vars_pf(b, r);
   return r;
 }
 
@@ -398,7 +416,7 @@ static size_t round_bound(const pure_form& pf) {
 static std::pair<formula, formula> equal_lhs_rhs(const formula& lhs0, const formula& rhs0) {
   formula lhs = lhs0, rhs = rhs0;
   for (size_t round = 0, bound = round_bound(extract_pf(lhs0)); round < bound; ++round) {
-    subst ssts = usable_substs(collect_substs_from_equal(lhs));
+    subst ssts = usable_substs(collect_substs_from_equal(lhs), bound_in_both(lhs, rhs));
     if (ssts.empty()) break;
     const vars fhvs = fhv(lhs);
     vars ptrs;
@@ -440,7 +458,7 @@ std::pair<pure_form, pure_form> simplify_equal_lhs_rhs_pf(const pure_form& lhs0,
                                                           const pure_form& rhs0) {
   pure_form lhs = lhs0, rhs = rhs0;
   for (size_t round = 0, bound = round_bound(lhs0); round < bound; ++round) {
-    subst ssts = usable_substs(collect_substs_from_equal_pf(lhs));
+    subst ssts = usable_substs(collect_substs_from_equal_pf(lhs), bound_in_both(lhs, rhs));
     if (ssts.empty()) break;
     const vars rvs = fv_pf(rhs);
     const std::pair<var, exp>* chosen = &ssts.front();

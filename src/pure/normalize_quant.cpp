@@ -241,11 +241,28 @@ formula combine_qvars(const formula& f) {
 // ---- existential variables fixed by equalities ------------------------------------------
 
 // The last pair of the substitution that binds one of vs; a pair whose
-// expression mentions its own variable would not eliminate it and is passed.
-static std::optional<std::pair<var, exp>> last_candidate(const subst& ssts, const vars& vs) {
+// expression mentions its own variable would not eliminate it, and one whose
+// expression mentions a variable bound inside the body would be captured
+// there: both are passed.
+static std::optional<std::pair<var, exp>> last_candidate(const subst& ssts, const vars& vs,
+                                                         const vars& bound) {
   std::optional<std::pair<var, exp>> r;
-  for (const auto& s : ssts)
-    if (mem_vs(s.first, vs) && !mem_vs(s.first, fv_exp(s.second))) r = s;
+  for (const auto& s : ssts) {
+    const vars evs = fv_exp(s.second);
+    if (mem_vs(s.first, vs) && !mem_vs(s.first, evs) && !intersected_vs(evs, bound)) r = s;
+  }
+  return r;
+}
+
+static vars bound_in(const pure_form& pf) {
+  vars r;
+  R::bound_vars_pf(pf, r);
+  return r;
+}
+
+static vars bound_in(const formula& f) {
+  vars r;
+  R::bound_vars_f(f, r);
   return r;
 }
 
@@ -265,7 +282,7 @@ static pure_form elim_pf(const pure_form& pf) {
           return R::pforall(n.vars, elim_pf(n.body), n.pos);
         } else if constexpr (std::is_same_v<N, PExists>) {
           pure_form b = elim_pf(n.body);
-          auto cand = last_candidate(collect_substs_from_equal_pf(b), n.vars);
+          auto cand = last_candidate(collect_substs_from_equal_pf(b), n.vars, bound_in(b));
           if (!cand) return R::pexists(n.vars, b, n.pos);
           vars rest = diff_vs(n.vars, {cand->first});
           pure_form b2 = subst_pf({*cand}, b);
@@ -289,7 +306,7 @@ static formula elim_f(const formula& f) {
   if (auto* q = as<FForall>(f)) return R::fforall(q->vars, elim_f(q->body), q->pos);
   auto* q = as<FExists>(f);
   formula b = elim_f(q->body);
-  auto cand = last_candidate(collect_substs_from_equal(b), q->vars);
+  auto cand = last_candidate(collect_substs_from_equal(b), q->vars, bound_in(b));
   if (!cand) return R::fexists(q->vars, b, q->pos);
   vars rest = diff_vs(q->vars, {cand->first});
   formula b2 = subst_f({*cand}, b);

@@ -63,6 +63,35 @@ inline heap_form hwand(const heap_form& a, const heap_form& b, const pos& p) {
   return std::make_shared<const heap_form_node>(HWand{a, b, p});
 }
 
+// Every variable bound by a quantifier somewhere in the formula. Substitution
+// does not rename bound variables, so replacing a variable by an expression
+// that mentions one of these could capture it.
+inline void bound_vars_pf(const pure_form& pf, std::vector<var>& out) {
+  if (auto* n = as<PNeg>(pf)) {
+    bound_vars_pf(n->body, out);
+  } else if (auto* c = as<PConj>(pf)) {
+    for (const auto& m : c->members) bound_vars_pf(m, out);
+  } else if (auto* d = as<PDisj>(pf)) {
+    for (const auto& m : d->members) bound_vars_pf(m, out);
+  } else if (auto* q = as<PForall>(pf)) {
+    out.insert(out.end(), q->vars.begin(), q->vars.end());
+    bound_vars_pf(q->body, out);
+  } else if (auto* e = as<PExists>(pf)) {
+    out.insert(out.end(), e->vars.begin(), e->vars.end());
+    bound_vars_pf(e->body, out);
+  }
+}
+inline void bound_vars_f(const formula& f, std::vector<var>& out) {
+  if (auto* b = as<FBase>(f)) {
+    bound_vars_pf(b->pf, out);
+  } else if (auto* q = as<FExists>(f)) {
+    out.insert(out.end(), q->vars.begin(), q->vars.end());
+    bound_vars_f(q->body, out);
+  } else if (auto* a = as<FForall>(f)) {
+    out.insert(out.end(), a->vars.begin(), a->vars.end());
+    bound_vars_f(a->body, out);
+  }
+}
 // Printers for tracing.
 inline std::string ppf(const pure_form& x) {
   return pr_pf(x);

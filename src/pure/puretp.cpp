@@ -208,8 +208,16 @@ std::pair<mvl, z3m::model> check_sat_get_model(const pure_form& f0, const std::v
                         });
 }
 
-// Whether f with the model excluded is unsatisfiable.
-static bool model_is_unique(const pure_form& f, const z3m::model& model) {
+// Whether f with the model excluded is unsatisfiable. A model that leaves
+// out a variable asked for excludes nothing about it (with no pair at all
+// the exclusion would be false, and every formula unique): not unique.
+static bool model_is_unique(const pure_form& f, const std::vector<var>& vs,
+                            const z3m::model& model) {
+  for (const auto& v : vs) {
+    bool found = false;
+    for (const auto& p : model) found = found || p.first.name == v.name;
+    if (!found) return false;
+  }
   std::vector<pure_form> ds;
   for (const auto& [v, e] : model) ds.push_back(mk_neq_var_exp(v, e));
   pure_form d = mk_pdisj(ds);
@@ -221,7 +229,7 @@ bool has_unique_model(const pure_form& f0, const std::vector<var>& vs, const pro
     pure_form f = prog ? normalize::simplify_all_pf(f0, prog) : f0;
     auto [m, model] = check_sat_get_model(f, vs);
     if (m != mvl::MvlTrue) return false;
-    return model_is_unique(f, model);
+    return model_is_unique(f, vs, model);
   });
 }
 
@@ -245,7 +253,7 @@ bool unsat_or_has_unique_model(const pure_form& f0, const std::vector<var>& vs0,
     auto [m, model] = check_sat_get_model(f, vs);
     if (m == mvl::MvlFalse || m == mvl::MvlUnkn) return true;
     if (vs.empty()) return false;
-    return model_is_unique(f, model);
+    return model_is_unique(f, vs, model);
   });
 }
 

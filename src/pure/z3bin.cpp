@@ -210,6 +210,10 @@ std::pair<globals::mvl, z3m::model> check_sat_and_get_model_x(
     z3mlexer::lexbuf lb(a.text);
     z3m::z3_res res = z3mparser::output(z3mlexer::tokenizer, lb);
     auto [status, model] = z3m::parse(vars, res);
+    // The model of a problem weakened by a rejected assertion is no model of
+    // the one asked.
+    if (status == globals::mvl::MvlTrue && parse_sat_status_x(a.text) != globals::mvl::MvlTrue)
+      return {globals::mvl::MvlUnkn, {}};
     model = lib::sortd(
         [](const std::pair<globals::var, cast::exp>& x,
            const std::pair<globals::var, cast::exp>& y) {

@@ -142,6 +142,15 @@ std::string trans_exp_x(const cast::exp& e) {
     return text;
   }
   const auto& b = std::get<cast::BinOp>(e->v);
+  // On integer operands the solver's "/" is the division of reals (7/2 is
+  // 3.5, so x = 7 would refute x/2 = 3). Our division is on integers and
+  // truncates toward zero; the solver's "div" rounds toward minus infinity
+  // for a negative dividend, so that case divides the negated dividend.
+  if (b.op == cast::bin_op::Div) {
+    std::string a = trans_exp(b.lhs);
+    std::string d = trans_exp(b.rhs);
+    return "(ite (>= " + a + " 0) (div " + a + " " + d + ") (- (div (- " + a + ") " + d + ")))";
+  }
   return "(" + trans_bin_op(b.op) + " " + trans_exp(b.lhs) + " " + trans_exp(b.rhs) + ")";
 }
 

@@ -147,6 +147,32 @@ TEST(QuantifierElimination, ExistsByEqual) {
         });
 }
 
+TEST(QuantifierElimination, NoCaptureByInnerQuantifier) {
+  // exists x. (x = y & forall y. y > x): putting y for x under "forall y"
+  // would read forall y. y > y; the quantifier over x has to stay
+  check(N::simplify_exists_var_by_equal_pf,
+        {
+            {ex({iv("x")}, conj({eq(X("x"), X("y")), all({iv("y")}, gt(X("y"), X("x")))})),
+             "(exists x. x=y & (forall y. y>x))"},
+        });
+  // same at the formula level, the binder being a heap existential
+  formula f = fex({iv("x")}, base(mk_hemp(np()),
+                                  conj({eq(X("x"), X("y")), all({iv("y")}, gt(X("y"), X("x")))})));
+  EXPECT_EQ(pr_f(N::simplify_exists_var_by_equal(f)), pr_f(f));
+}
+
+TEST(SimplifyEqualLhsRhs, NoCaptureOnTheRightSide) {
+  // x = y |- forall y. y != x+1 is not valid. Putting y for x on the right
+  // would give forall y. y != y+1, valid: only y := x may be used.
+  pure_form rhs = all({iv("y")}, ne(X("y"), plus(X("x"), C(1))));
+  auto [l, r] = N::simplify_equal_lhs_rhs_pf(eq(X("x"), X("y")), rhs);
+  EXPECT_EQ(pr_pf(l), "true");
+  EXPECT_EQ(pr_pf(r), pr_pf(rhs));
+  formula fr = base(mk_hemp(np()), rhs);
+  auto [fl2, fr2] = N::simplify_equal_lhs_rhs(base(mk_hemp(np()), eq(X("x"), X("y"))), fr);
+  EXPECT_EQ(pr_f(fr2), pr_f(fr));
+}
+
 TEST(QuantifierElimination, CombineUnusedAndStripping) {
   pure_form Pxy = R("P", {X("x"), X("y")});
   check(N::combine_qvars_pf, {{all({iv("x")}, all({iv("y")}, Pxy)), "(forall x,y. P(x,y))"},

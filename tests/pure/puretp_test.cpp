@@ -3,12 +3,15 @@
 #include "pure/puretp.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "normalize_fixture.h"
 #include "pure/normalize.h"
 #include "pure/z3bin.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -121,6 +124,42 @@ TEST_F(PureTp, ProverKinds) {
     EXPECT_EQ(std::string(e.what()), "check_sat_core: unsupported prover: Omega");
   }
   EXPECT_THROW(T::check_sat_get_model(tt(), {iv("x")}), globals::FatalError);
+}
+
+// A solver whose model leaves out the variable asked for: excluding that
+// model excludes nothing, so uniqueness is not shown (the exclusion must not
+// become the empty disjunction, false, which would make every formula unique).
+class PureTpFakeSolver : public PureTp {
+ protected:
+  void SetUp() override {
+    PureTp::SetUp();
+    const char* p = std::getenv("PATH");
+    saved_path_ = p ? p : "";
+    z3bin::stop_prover();
+    std::string dir = testsupport::make_temp_dir();
+    testsupport::write_file(
+        dir + "/z3",
+        "#!/bin/sh\nmodel=no\n"
+        "while IFS= read -r line; do\n  case \"$line\" in\n"
+        "    *get-model*) model=yes;;\n"
+        "    *Z3EOF*) if [ $model = yes ]; then printf 'sat\\n(\\n)\\nZ3EOF\\n';\n"
+        "             else printf 'unsat\\nZ3EOF\\n'; fi; model=no;;\n"
+        "  esac\ndone\n");
+    chmod((dir + "/z3").c_str(), 0755);
+    setenv("PATH", (dir + ":" + saved_path_).c_str(), 1);
+  }
+  void TearDown() override {
+    z3bin::stop_prover();
+    setenv("PATH", saved_path_.c_str(), 1);
+    PureTp::TearDown();
+  }
+  std::string saved_path_;
+};
+
+TEST_F(PureTpFakeSolver, ModelWithoutTheVariableShowsNoUniqueness) {
+  pure_form f = ge(X("y"), C(0));
+  EXPECT_FALSE(T::has_unique_model(f, {iv("y")}));
+  EXPECT_FALSE(T::unsat_or_has_unique_model(f, {iv("y")}));
 }
 
 // ---- property test ---------------------------------------------------------------------

@@ -80,7 +80,9 @@ TEST(Z3binText, Expressions) {
       {fn(func::Max, {ev("a")}), "a"},
       {fn(func::Min, {ev("a"), ic(1)}), "(min_int a 1)"},
       {fn(func::Abs, {ev("a")}), "(abs_int a)"},
-      {raw_exp(cast::BinOp{cast::bin_op::Div, ev("a"), ic(2), globals::no_pos()}), "(/ a 2)"},
+      // integer division truncating toward zero, not the solver's "/" of reals
+      {raw_exp(cast::BinOp{cast::bin_op::Div, ev("a"), ic(2), globals::no_pos()}),
+       "(ite (>= a 0) (div a 2) (- (div (- a) 2)))"},
       {raw_exp(cast::BinOp{cast::bin_op::Mul, ev("a"), ev("b"), globals::no_pos()}), "(* a b)"},
       // names that are not plain symbols are quoted; plain ones are not
       {ev("x'"), "|x'|"},
@@ -282,6 +284,25 @@ TEST_F(Z3binSolver, AnswersOfTheRealSolver) {
             mvl::MvlTrue);
 }
 
+TEST_F(Z3binSolver, DivisionIsOnIntegersTruncatingTowardZero) {
+  using cast::bin_op;
+  using cast::bin_rel;
+  auto div = [](cast::exp a, cast::exp b) {
+    return raw_exp(cast::BinOp{bin_op::Div, a, b, globals::no_pos()});
+  };
+  struct Case {
+    int64_t x, d, q;
+  };
+  for (const auto& c : std::vector<Case>{{7, 2, 3}, {-7, 2, -3}, {7, -2, -3}, {-7, -2, 3}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "/" + std::to_string(c.d));
+    EXPECT_EQ(z3bin::check_imply(eq("x", c.x), rel(bin_rel::Eq, div(ev("x"), ic(c.d)), ic(c.q))),
+              mvl::MvlTrue);
+    // 7/2 is not 3.5: x = 7 does not refute x/2 = 3
+    EXPECT_EQ(z3bin::check_imply(eq("x", c.x), rel(bin_rel::Ne, div(ev("x"), ic(c.d)), ic(c.q))),
+              mvl::MvlFalse);
+  }
+}
+
 TEST_F(Z3binSolver, ModelsSortedByNameDecreasing) {
   auto [status, model] =
       z3bin::check_sat_and_get_model({conj({eq("x", 1), eq("y", 2)})}, {iv("x"), iv("y")});
@@ -355,6 +376,16 @@ TEST_F(Z3binSolver, ErrorLineNamingUnsatDoesNotDecide) {
   // rejected assertion answers a weaker problem: neither answer is known
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
   EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlUnkn);
+}
+
+TEST_F(Z3binSolver, ModelAfterARejectedAssertionIsUnknown) {
+  // the model answers a weaker problem than the one asked
+  use_fake(
+      answering("(error \"line 4 column 10: unknown constant q\")\\nsat\\n(\\n"
+                "  (define-fun x () Int\\n    1)\\n)\\nZ3EOF\\n"));
+  auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
+  EXPECT_EQ(s, mvl::MvlUnkn);
+  EXPECT_TRUE(m.empty());
 }
 
 TEST_F(Z3binSolver, OnlyAnErrorLineIsUnknown) {

@@ -1,0 +1,20 @@
+// Which pure conjuncts of a goal's right side its left side does not yet
+// imply: goals that keep such conjuncts cannot succeed as they stand, and the
+// search steers its rule choice by them.
+#pragma once
+
+#include <vector>
+
+#include "core/cast/types.h"
+
+namespace failure {
+
+// The unquantified conjuncts of the right side's simplified pure part that
+// the encoded left side does not imply (an unknown answer counts as not
+// implied), in the order of the conjuncts. Traced as
+// "find_unproved_conjuncts".
+std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
+                                                     const cast::formula& lhs,
+                                                     const cast::formula& rhs);
+
+}  // namespace failure

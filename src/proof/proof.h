@@ -1,0 +1,13 @@
+// The whole proof model in one include.
+#pragma once
+
+#include "proof/exceptions.h"
+#include "proof/failure.h"
+#include "proof/goals.h"
+#include "proof/rules.h"
+#include "proof/splits.h"
+#include "proof/stats.h"
+#include "proof/theorems.h"
+#include "proof/trees.h"
+#include "proof/types.h"
+#include "proof/unification.h"

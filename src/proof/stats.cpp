@@ -1,0 +1,211 @@
+#include "proof/stats.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/cast/builders.h"
+#include "core/cast/compare.h"
+#include "core/cast/defn_queries.h"
+#include "core/cast/formula_tests.h"
+#include "core/cast/traverse.h"
+#include "core/cast/unfold.h"
+#include "core/cast/vars.h"
+#include "core/globals.h"
+#include "core/lib_list.h"
+#include "proof/splits.h"
+
+namespace proof {
+
+namespace {
+
+bool mem_hatom(const heap_atom& a, const std::vector<heap_atom>& l) {
+  return std::any_of(l.begin(), l.end(), [&](const heap_atom& b) { return cast::eq_hatom(a, b); });
+}
+
+template <class T, class P>
+int64_t count_if(const std::vector<T>& l, P&& p) {
+  return static_cast<int64_t>(std::count_if(l.begin(), l.end(), p));
+}
+
+}  // namespace
+
+trace_item mk_trace_item(const goal& g, const rule& r) {
+  int64_t ls = g->lhs_stats->num_datas + g->lhs_stats->num_views;
+  int64_t rs = g->rhs_stats->num_datas + g->rhs_stats->num_views;
+  return {r, g->lhs, g->rhs, ls, rs, ls + rs};
+}
+
+trace_stats mk_trace_stats(const cast::program& prog, const std::vector<trace_item>& trace) {
+  trace_stats s;
+  for (const trace_item& item : trace) {
+    switch (kind_of(item.rule)) {
+      case rule_kind::StarData:
+        ++s.num_star_data;
+        break;
+      case rule_kind::StarView:
+        ++s.num_star_view;
+        break;
+      case rule_kind::ViewLeft:
+        ++s.num_view_left;
+        break;
+      case rule_kind::ViewRight:
+        ++s.num_view_right;
+        break;
+      case rule_kind::Induction:
+        ++s.num_induction;
+        break;
+      case rule_kind::Hypo:
+        ++s.num_hypothesis;
+        break;
+      case rule_kind::Theorem:
+        ++s.num_theorem;
+        break;
+      case rule_kind::DropLeft:
+        ++s.num_drop_left;
+        break;
+      case rule_kind::DropRight:
+        ++s.num_drop_right;
+        break;
+      case rule_kind::ExclMid: {
+        const auto& em = std::get<rule_excl_mid>(item.rule->v);
+        if (em.cases.size() == 1) {
+          const excl_mid_case& c = em.cases.front();
+          if (c.unplanned && cast::has_unk_rform_pf(prog.prog_rel_defns, c.cond))
+            ++s.num_excl_mid_unknown_unplanned;
+          else
+            ++s.num_excl_mid_single_other;
+        }
+        if (!em.seed.hypo_seeds.empty())
+          s.excl_mid_seed_hypo_ids.push_back(em.seed.hypo_seeds.front().hypothesis.hypothesis_id);
+        if (!em.seed.view_right_seeds.empty()) ++s.num_excl_mid_view_right_seeded;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  s.trace_length = static_cast<int64_t>(trace.size());
+  return s;
+}
+
+std::vector<heap_atom> find_hatom_heads(const std::vector<cast::view_defn>& vds,
+                                        const std::vector<heap_atom>& has) {
+  std::vector<heap_atom> r;
+  for (const heap_atom& a : has) {
+    bool linked = std::any_of(has.begin(), has.end(), [&](const heap_atom& b) {
+      return cast::check_hatom_link(vds, b, a);
+    });
+    if (!linked) r.push_back(a);
+  }
+  return r;
+}
+
+std::vector<heap_atom> find_hatom_tails(const std::vector<cast::view_defn>& vds,
+                                        const std::vector<heap_atom>& has) {
+  std::vector<heap_atom> r;
+  for (const heap_atom& a : has) {
+    bool links = std::any_of(has.begin(), has.end(),
+                             [&](const heap_atom& b) { return cast::check_hatom_link(vds, a, b); });
+    if (!links) r.push_back(a);
+  }
+  return r;
+}
+
+formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
+  const auto& vds = prog.prog_view_defns;
+  auto s = std::make_shared<formula_stats_node>();
+  s->components = cast::extract_components_f(f);
+  const auto& [qs, hf, pf] = s->components;
+  s->qvars = cast::vars_of_qvars(qs);
+  s->rforms = cast::collect_rform_pf(pf);
+  s->data_splits = lib::sortd(compare_dsp, split_data(f));
+  s->view_splits = lib::sortd(compare_vsp, split_view(prog, f));
+
+  for (const data_split& d : s->data_splits) s->datas.push_back(d.data_atom);
+  for (const view_split& v : s->view_splits) s->views.push_back(v.view_atom);
+  s->all_rforms = cast::collect_rform(f);
+  s->hatoms = cast::collect_hatom(f);
+  std::vector<std::string> dnames, vnames;
+  for (const data_form& d : s->datas) dnames.push_back(d->name);
+  for (const view_form& v : s->views) vnames.push_back(v->name);
+  s->data_names = globals::dedup_ss(dnames);
+  s->view_names = globals::dedup_ss(vnames);
+
+  s->has_recur_views = std::any_of(s->views.begin(), s->views.end(),
+                                   [&](const view_form& v) { return cast::is_recur_vf(vds, v); });
+  s->has_direct_recur_views = std::any_of(
+      s->views.begin(), s->views.end(),
+      [&](const view_form& v) { return cast::is_recur_direct(cast::get_view_recur_type(vds, v)); });
+  s->has_int_arg_views = std::any_of(s->views.begin(), s->views.end(),
+                                     [](const view_form& v) { return cast::has_int_arg_vf(v); });
+  s->num_indirect_views =
+      count_if(s->views, [&](const view_form& v) { return cast::is_recur_indirect_vf(vds, v); });
+
+  auto heads = find_hatom_heads(vds, s->hatoms);
+  auto tails = find_hatom_tails(vds, s->hatoms);
+  for (const heap_atom& h : heads) {
+    if (mem_hatom(h, tails))
+      s->hdtls.push_back(h);
+    else
+      s->heads.push_back(h);
+  }
+  for (const heap_atom& t : tails)
+    if (!mem_hatom(t, heads)) s->tails.push_back(t);
+
+  for (const pure_form& c : cast::collect_pure_conjuncts(f))
+    if (!cast::is_true_pf(c)) s->pure_conjuncts.push_back(c);
+
+  pure_form whole_pf = cast::extract_pf(f);
+  s->has_unk_rforms = cast::has_unk_rform_pf(prog.prog_rel_defns, whole_pf);
+  s->has_known_rforms = cast::has_known_rform_pf(prog.prog_rel_defns, whole_pf);
+
+  s->fvs = cast::fv(f);
+  s->fhvs = cast::fhv(f);
+  s->heap_fvs = cast::fv_hf(hf);
+  s->heap_qvars = cast::intersect_vs(s->qvars, s->heap_fvs);
+  s->num_rforms = static_cast<int64_t>(s->rforms.size());
+  s->num_datas = static_cast<int64_t>(s->datas.size());
+  s->num_views = static_cast<int64_t>(s->views.size());
+  s->num_hatoms = s->num_datas + s->num_views;
+  s->has_datas = !s->datas.empty();
+  s->has_views = !s->views.empty();
+  s->is_emp = !s->has_datas && !s->has_views;
+  return s;
+}
+
+goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
+                         const formula_stats& rhs) {
+  auto concat = [](auto a, const auto& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  goal_stats s;
+  s.all_fvs = cast::dedup_vs(concat(lhs->fvs, rhs->fvs));
+  auto rfs = concat(lhs->all_rforms, rhs->all_rforms);
+  s.num_rform_vars = static_cast<int64_t>(cast::dedup_vs(cast::fv_rfs(rfs)).size());
+  std::vector<std::string> rnames;
+  for (const cast::rform& rf : rfs) rnames.push_back(rf.name);
+  s.num_rform_names = static_cast<int64_t>(globals::dedup_ss(rnames).size());
+  s.view_names = globals::dedup_ss(concat(lhs->view_names, rhs->view_names));
+  s.data_names = globals::dedup_ss(concat(lhs->data_names, rhs->data_names));
+  s.num_view_names = static_cast<int64_t>(s.view_names.size());
+  s.num_data_names = static_cast<int64_t>(s.data_names.size());
+  s.num_hatoms = lhs->num_hatoms + rhs->num_hatoms;
+  s.num_indirect_views = count_if(concat(lhs->views, rhs->views), [&](const view_form& v) {
+    return cast::is_recur_indirect_vf(prog.prog_view_defns, v);
+  });
+  s.share_view_names = !globals::intersect_ss(lhs->view_names, rhs->view_names).empty();
+  s.share_heap_vars = cast::intersected_vs(cast::fv_has(lhs->hatoms), cast::fv_has(rhs->hatoms));
+  s.differ_view_names = !globals::eq_ss(lhs->view_names, rhs->view_names);
+  return s;
+}
+
+heap_pos get_heap_pos(const formula_stats& fs, const heap_atom& ha) {
+  if (mem_hatom(ha, fs->heads)) return heap_pos::HpHead;
+  if (mem_hatom(ha, fs->tails)) return heap_pos::HpTail;
+  if (mem_hatom(ha, fs->hdtls)) return heap_pos::HpHdtl;
+  return heap_pos::HpUnkn;
+}
+
+}  // namespace proof

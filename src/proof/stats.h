@@ -1,0 +1,30 @@
+// Traces and statistics: the record of one rule application on the way to a
+// goal, statistics of a trace, of one side of a goal and of a goal as a
+// whole, and the position of a heap atom in the chains of its formula.
+#pragma once
+
+#include <vector>
+
+#include "core/cast/types.h"
+#include "proof/types.h"
+
+namespace proof {
+
+trace_item mk_trace_item(const goal& g, const rule& r);
+trace_stats mk_trace_stats(const cast::program& prog, const std::vector<trace_item>& trace);
+
+// Splits every predicate instance of the formula (fresh names are drawn):
+// callers that describe both sides of an entailment do the right side first.
+formula_stats mk_formula_stats(const cast::program& prog, const formula& f);
+goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
+                         const formula_stats& rhs);
+
+// Atoms that no atom of the list links to (themselves included), in order.
+std::vector<heap_atom> find_hatom_heads(const std::vector<cast::view_defn>& vds,
+                                        const std::vector<heap_atom>& has);
+// Atoms that link to no atom of the list, in order.
+std::vector<heap_atom> find_hatom_tails(const std::vector<cast::view_defn>& vds,
+                                        const std::vector<heap_atom>& has);
+heap_pos get_heap_pos(const formula_stats& fs, const heap_atom& ha);
+
+}  // namespace proof

@@ -1,0 +1,106 @@
+#include "proof/theorems.h"
+
+#include <tuple>
+#include <utility>
+
+#include "core/cast/builders.h"
+#include "core/cast/formula_ops.h"
+#include "core/cast/subst.h"
+#include "core/cast/traverse.h"
+#include "core/globals.h"
+#include "proof/stats.h"
+#include "pure/normalize.h"
+
+namespace proof {
+
+hypothesis mk_hypothesis(const cast::program& prog, const goal& g) {
+  auto [lhs, rhs, ren] = cast::rename_all_var_entail(g->lhs, g->rhs);
+  formula_stats rhs_stats = mk_formula_stats(prog, rhs);
+  formula_stats lhs_stats = mk_formula_stats(prog, lhs);
+  return {g->id, std::move(ren), lhs, rhs, std::move(lhs_stats), std::move(rhs_stats)};
+}
+
+theorem mk_theorem(const cast::program& prog, const std::string& name, const formula& lhs0,
+                   const formula& rhs0, int64_t fresh) {
+  formula lhs = lhs0;
+  formula rhs = rhs0;
+  if (fresh != 1) std::tie(lhs, rhs, std::ignore) = cast::rename_all_var_entail(lhs0, rhs0);
+  std::tie(lhs, rhs) = normalize::simplify_all_lhs_rhs(prog, lhs, rhs, false);
+  std::string lhs_name = cast::create_formula_name(lhs);
+  std::string rhs_name = cast::create_formula_name(rhs);
+  formula_stats rhs_stats = mk_formula_stats(prog, rhs);
+  formula_stats lhs_stats = mk_formula_stats(prog, lhs);
+  return {name,
+          lhs,
+          rhs,
+          std::move(lhs_name),
+          std::move(rhs_name),
+          fresh,
+          std::move(lhs_stats),
+          std::move(rhs_stats)};
+}
+
+theorem mk_theorem_from_lemma(const cast::program& prog, const cast::lemma& lm) {
+  auto [lhs, rhs] = normalize::simplify_all_lhs_rhs(prog, lm.lm_lhs, lm.lm_rhs, false);
+  // The core language keeps only whether the lemma's variables are fresh
+  // already, which is all that is ever asked of the origin code.
+  return mk_theorem(prog, lm.lm_name, lhs, rhs, lm.lm_fresh ? 1 : 0);
+}
+
+cast::lemma mk_lemma_from_theorem(const theorem& th) {
+  return {th.name, th.fresh == 1, false, true, th.lhs, th.rhs, globals::no_pos()};
+}
+
+counter_theorem mk_counter_theorem(const cast::program& prog, const std::string& name,
+                                   const formula& lhs0, const formula& rhs0, mvl status) {
+  auto [lhs, rhs, ren] = cast::rename_all_var_entail(lhs0, rhs0);
+  formula_stats rhs_stats = mk_formula_stats(prog, rhs);
+  formula_stats lhs_stats = mk_formula_stats(prog, lhs);
+  return {name, lhs, rhs, status, std::move(lhs_stats), std::move(rhs_stats)};
+}
+
+infer_assumption mk_infer_assumption(const formula& lhs, const formula& rhs,
+                                     const std::vector<heap_atom>& consumed,
+                                     const std::vector<trace_item>& trace) {
+  formula simplified = normalize::simplify_exists_var_by_equal(rhs);
+  int64_t id = globals::new_infer_assumption_id();
+  return {id, lhs, simplified, consumed, trace};
+}
+
+infer_assumption mk_infer_assumption_false(const formula& lhs,
+                                           const std::vector<heap_atom>& consumed,
+                                           const std::vector<trace_item>& trace) {
+  formula rhs = cast::mk_fpure(cast::mk_bconst(false));
+  auto [renamed, ren] = cast::rename_all_var(lhs);
+  std::vector<heap_atom> renamed_consumed;
+  renamed_consumed.reserve(consumed.size());
+  for (const heap_atom& ha : consumed) renamed_consumed.push_back(cast::rename_var_ha(ren, ha));
+  int64_t id = globals::new_infer_assumption_id();
+  return {id, renamed, rhs, std::move(renamed_consumed), trace};
+}
+
+cast::pure_entail mk_pure_infer_assum(const infer_state& st, const cast::program& prog,
+                                      const infer_assumption& a) {
+  auto [lhs, rhs] = normalize::simplify_all_lhs_rhs(prog, a.lhs, a.rhs, true);
+  auto A = normalize::currify_prel_null_ptr(cast::extract_pf(lhs));
+  auto B = normalize::currify_prel_null_ptr(normalize::encode_infer_rhs(prog, rhs, st.constr_kind));
+  return cast::mk_pure_entail(cast::mk_pconj({A.first, A.second, B.second}), B.first);
+}
+
+infer_entail mk_infer_entail(const std::optional<proof_tree>& ptree,
+                             const std::vector<cast::rel_defn>& relations, const goal& goal_origin,
+                             const cast::entailment& entail_inferred) {
+  return {ptree, false, relations, goal_origin, entail_inferred};
+}
+
+infer_rdefn mk_infer_rdefn(const cast::infer_solver& solver,
+                           const std::vector<cast::rel_defn>& rdefns) {
+  return {rdefns, solver};
+}
+
+verify_ifent mk_verify_ifent(const std::vector<infer_entail>& ifents, bool continue_flag,
+                             const std::string& msg) {
+  return {ifents, continue_flag, msg};
+}
+
+}  // namespace proof

@@ -1,0 +1,656 @@
+// The records of the proof model: goals and their statistics, traces, the 21
+// kinds of rule application, derivations, proof trees and their cores,
+// hypotheses, theorems, inference records, splits, and the states of one
+// search or one inference command.
+//
+// Representation
+// - Goals, rules, proof trees, proof-tree cores and formula statistics are
+//   immutable nodes shared through std::shared_ptr<const ..._node>, like the
+//   core language; the public names (`goal`, `rule`, `proof_tree`,
+//   `proof_tree_core`, `formula_stats`) are those pointers. A changed record
+//   is a copy with some fields replaced, never an update in place.
+// - The smaller records (splits, trace items, hypotheses, theorems, rule
+//   records, ...) are plain structs held by value.
+// - Alternatives are std::variant values whose alternatives are declared in
+//   the order of the model's constructors; enumerations likewise.
+// - Only the prover state and the inference state have fields that change
+//   during a search (marked below); both are plain structs owned by the
+//   search and passed by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/cast/types.h"
+#include "core/globals.h"
+#include "proof/unification.h"
+
+namespace proof {
+
+using cast::data_form;
+using cast::formula;
+using cast::heap_atom;
+using cast::heap_form;
+using cast::pure_form;
+using cast::qvar;
+using cast::view_form;
+using globals::mvl;
+using globals::proof_mode;
+using globals::var;
+
+struct rule_node;
+using rule = std::shared_ptr<const rule_node>;
+struct goal_node;
+using goal = std::shared_ptr<const goal_node>;
+struct formula_stats_node;
+using formula_stats = std::shared_ptr<const formula_stats_node>;
+struct proof_tree_node;
+using proof_tree = std::shared_ptr<const proof_tree_node>;
+struct proof_tree_core_node;
+using proof_tree_core = std::shared_ptr<const proof_tree_core_node>;
+
+// A plan of the planner: unifications of one side's atoms onto the other's;
+// the empty list means that there is no plan.
+using plan = std::vector<unify::unification>;
+
+// ---- small enumerations ----------------------------------------------------
+
+// The answer of every comparison of two goals or two rules.
+enum class priority : uint8_t { PrioHigh, PrioLow, PrioEqual };
+
+// Who chose a rule or a tree node: the built-in heuristics or the learner.
+enum class heuristic_source : uint8_t { Human, ML };
+
+// Where a heap atom lies in the chains of its formula.
+enum class heap_pos : uint8_t { HpHead, HpTail, HpHdtl, HpUnkn };
+
+// The grouping of rule kinds for statistics and learning.
+enum class meta_rule : uint8_t {
+  MrStarData,
+  MrStarView,
+  MrViewLeft,
+  MrViewRight,
+  MrInduction,
+  MrHypothesis,
+  MrTheorem,
+  MrExclMid,
+  MrGenLeft,
+  MrNormalize,
+  MrAxiom,
+  MrUnknown
+};
+
+// The kinds of rule application, in the order of rule_node's alternatives;
+// the first seven handle heap atoms.
+enum class rule_kind : uint8_t {
+  StarData,
+  StarView,
+  ViewLeft,
+  ViewRight,
+  Induction,
+  Hypo,
+  Theorem,
+  ExclMid,
+  PureEntail,
+  EqualLeft,
+  ExistsLeft,
+  ExistsRight,
+  EmpLeft,
+  EmpRight,
+  DropLeft,
+  DropRight,
+  GenLeft,
+  UnfoldRelation,
+  FalseLeft,
+  InferRel,
+  InferEnt
+};
+
+// ---- splits ----------------------------------------------------------------
+
+// What remains of a side's base when one atom is taken out: its heap without
+// the atom, and its pure part unchanged.
+using split_rest = std::pair<heap_form, pure_form>;
+
+// A side with one predicate instance replaced by one case of its definition.
+struct unfold_case {
+  view_form view_atom;
+  formula base;  // the quantifier-free part the instance lies in
+  int64_t case_id;
+  formula case_form;  // the instantiated case under the side's quantifiers
+  bool base_case;
+  formula unfolded;  // the whole side after the replacement, simplified
+  int64_t num_datas;
+  int64_t num_views;
+};
+
+struct data_split {
+  data_form data_atom;
+  split_rest rest;
+  std::vector<qvar> qvars;  // the groups above the atom, innermost first
+  formula base;
+};
+
+struct view_split {
+  view_form view_atom;
+  split_rest rest;
+  cast::view_recur_type recur_type;
+  std::vector<qvar> qvars;  // innermost first
+  std::vector<unfold_case> unfold_cases;
+  formula base;
+};
+
+// ---- statistics ----------------------------------------------------------------
+
+struct formula_stats_node {
+  std::vector<var> fvs;
+  std::vector<var> fhvs;
+  std::vector<var> qvars;
+  std::vector<var> heap_qvars;
+  std::vector<var> heap_fvs;
+  bool is_emp;
+  bool has_datas;
+  bool has_views;
+  bool has_recur_views;
+  bool has_direct_recur_views;
+  bool has_int_arg_views;
+  bool has_unk_rforms;
+  bool has_known_rforms;
+  int64_t num_rforms;
+  int64_t num_datas;
+  int64_t num_views;
+  int64_t num_indirect_views;
+  int64_t num_hatoms;
+  std::vector<cast::rform> rforms;
+  std::vector<data_form> datas;
+  std::vector<view_form> views;
+  std::vector<cast::rform> all_rforms;
+  std::vector<heap_atom> hatoms;
+  std::vector<heap_atom> heads;
+  std::vector<heap_atom> tails;
+  std::vector<heap_atom> hdtls;
+  std::vector<std::string> data_names;
+  std::vector<std::string> view_names;
+  std::vector<view_split> view_splits;  // sorted, decreasing
+  std::vector<data_split> data_splits;  // sorted, decreasing
+  std::vector<pure_form> pure_conjuncts;
+  // (quantifier groups outermost first, heap part, pure part)
+  std::tuple<std::vector<qvar>, heap_form, pure_form> components;
+};
+
+struct goal_stats {
+  std::vector<var> all_fvs;
+  int64_t num_rform_vars;
+  int64_t num_rform_names;
+  std::vector<std::string> view_names;
+  std::vector<std::string> data_names;
+  int64_t num_view_names;
+  int64_t num_data_names;
+  int64_t num_hatoms;
+  int64_t num_indirect_views;
+  bool share_view_names;
+  bool share_heap_vars;
+  bool differ_view_names;
+};
+
+// One rule application on the way to a goal.
+struct trace_item {
+  proof::rule rule;
+  formula lhs;  // the sides of the goal the rule was applied to
+  formula rhs;
+  int64_t lhs_size;
+  int64_t rhs_size;
+  int64_t total_size;
+};
+
+struct trace_stats {
+  int64_t trace_length = 0;
+  int64_t num_star_data = 0;
+  int64_t num_star_view = 0;
+  int64_t num_view_left = 0;
+  int64_t num_view_right = 0;
+  int64_t num_induction = 0;
+  int64_t num_hypothesis = 0;
+  int64_t num_theorem = 0;
+  int64_t num_drop_left = 0;
+  int64_t num_drop_right = 0;
+  int64_t num_excl_mid_view_right_seeded = 0;
+  int64_t num_excl_mid_unknown_unplanned = 0;
+  int64_t num_excl_mid_single_other = 0;
+  std::vector<int64_t> excl_mid_seed_hypo_ids;
+};
+
+// ---- hypotheses, theorems and assumptions -------------------------------------
+
+struct hypothesis {
+  int64_t hypothesis_id;    // the goal it was made from
+  cast::renaming renaming;  // (old, fresh) for the goal's free variables
+  formula lhs;
+  formula rhs;
+  formula_stats lhs_stats;
+  formula_stats rhs_stats;
+};
+
+struct theorem {
+  std::string name;
+  formula lhs;
+  formula rhs;
+  std::string lhs_name;
+  std::string rhs_name;
+  // Origin of the lemma: 0 input, 1 synthesised (variables already fresh),
+  // 2 made from a mutual-induction hypothesis. Only "is it 1" is ever asked.
+  int64_t fresh;
+  formula_stats lhs_stats;
+  formula_stats rhs_stats;
+};
+
+struct counter_theorem {
+  std::string name;
+  formula lhs;
+  formula rhs;
+  mvl status;
+  formula_stats lhs_stats;
+  formula_stats rhs_stats;
+};
+
+struct infer_assumption {
+  int64_t ia_id;
+  formula lhs;
+  formula rhs;
+  std::vector<heap_atom> consumed;
+  std::vector<trace_item> trace;
+};
+
+// ---- rule records ----------------------------------------------------------------
+
+struct rule_star_data {
+  data_form lhs_data;
+  split_rest lhs_rest;
+  std::vector<qvar> lhs_qvars;
+  data_form rhs_data;
+  split_rest rhs_rest;
+  std::vector<qvar> rhs_qvars;
+  pure_form args_equal;
+  bool all_args_match;
+  bool has_same_args;
+  int64_t num_same_args;
+  bool same_name;
+  bool same_root;
+  bool rhs_has_free_vars;
+  bool rhs_has_qvars;
+  heuristic_source heur;
+  bool trivial;
+};
+
+struct rule_star_view {
+  view_form lhs_view;
+  split_rest lhs_rest;
+  std::vector<qvar> lhs_qvars;
+  view_form rhs_view;
+  split_rest rhs_rest;
+  std::vector<qvar> rhs_qvars;
+  pure_form args_equal;
+  bool all_args_match;
+  bool rhs_has_free_vars;
+  bool rhs_has_qvars;
+  bool has_same_args;
+  int64_t num_same_args;
+  bool same_name;
+  heuristic_source heur;
+  bool trivial;
+};
+
+struct rule_view_left {
+  view_form view;
+  std::vector<unfold_case> cases;
+  bool inductive_cases_match_root;
+  bool inductive_cases_share_args;
+  heuristic_source heur;
+  bool trivial;
+};
+
+struct rule_view_right {
+  view_form view;
+  unfold_case case_;  // the case applied ("case" is taken by the language)
+  bool lhs_data_match_root;
+  bool lhs_data_share_args;
+  int64_t num_lhs_datas;
+  int64_t num_case_datas;
+  int64_t num_lhs_views;
+  int64_t num_case_views;
+  heuristic_source heur;
+  bool trivial;
+};
+
+struct rule_induction {
+  int64_t goal_id;
+  view_form view;
+  heap_pos pos;
+  std::vector<unfold_case> cases;
+  bool rhs_view_same_root_arg;
+  bool rhs_view_same_arg;
+  bool inductive_cases_match_root;
+  bool inductive_cases_share_args;
+  bool rhs_has_indirect_view;
+  std::vector<var> view_vars;
+  heuristic_source heur;
+  bool unfold_trivial;
+};
+
+struct rule_hypothesis {
+  proof::hypothesis hypothesis;
+  cast::subst ssts;
+  heap_form residue_hf;
+  std::vector<infer_assumption> iassums;
+  heuristic_source heur;
+};
+
+struct rule_theorem {
+  proof::theorem theorem;
+  bool left;  // applied to the left side
+  cast::subst ssts;
+  int64_t num_ssts;
+  heap_form residue_hf;
+  heuristic_source heur;
+};
+
+struct excl_mid_case {
+  pure_form cond;
+  std::vector<proof::rule> rules;
+  bool unplanned;
+};
+
+// The records of the rules that produced an excluded-middle condition.
+struct excl_mid_seed {
+  std::vector<rule_view_right> view_right_seeds;
+  std::vector<rule_hypothesis> hypo_seeds;
+  std::vector<rule_theorem> theorem_seeds;
+};
+
+struct rule_excl_mid {
+  pure_form cond;
+  excl_mid_seed seed;
+  std::vector<excl_mid_case> cases;
+  std::optional<int64_t> based_hypo;
+  heuristic_source heur;
+};
+
+struct rule_pure_entail {
+  pure_form lhs;
+  pure_form rhs;
+  mvl status;
+};
+
+struct rule_equal_left {
+  formula lhs;
+};
+struct rule_exists_left {
+  formula lhs;
+};
+struct rule_exists_right {
+  formula rhs;
+};
+struct rule_emp_left {
+  formula lhs;
+};
+struct rule_emp_right {
+  formula rhs;
+};
+
+struct rule_drop_left {
+  formula lhs;
+  pure_form dropped;
+};
+struct rule_drop_right {
+  formula rhs;
+  pure_form dropped;
+};
+
+struct rule_gen_left {
+  formula lhs;
+  bool weaken_pure;
+  std::optional<int64_t> based_hypo;
+  std::optional<int64_t> backjump;
+};
+
+struct rule_unfold_relation {
+  std::vector<cast::rform> lhs_rforms;
+  std::vector<cast::rform> rhs_rforms;
+};
+
+struct rule_false_left {
+  formula lhs;
+};
+
+struct rule_infer_relation {
+  formula lhs;
+  formula rhs;
+  std::vector<heap_atom> consumed;
+  infer_assumption assumption;
+};
+
+struct rule_infer_entail {
+  goal goal_origin;
+  std::vector<cast::rel_defn> relations;
+  cast::entailment entail_inferred;
+};
+
+struct rule_node {
+  using variant_t =
+      std::variant<rule_star_data, rule_star_view, rule_view_left, rule_view_right, rule_induction,
+                   rule_hypothesis, rule_theorem, rule_excl_mid, rule_pure_entail, rule_equal_left,
+                   rule_exists_left, rule_exists_right, rule_emp_left, rule_emp_right,
+                   rule_drop_left, rule_drop_right, rule_gen_left, rule_unfold_relation,
+                   rule_false_left, rule_infer_relation, rule_infer_entail>;
+  variant_t v;
+};
+
+// ---- goals -----------------------------------------------------------------------
+
+// Heap atoms derived (by unfolding, lemma or hypothesis application) from the
+// atoms of an earlier group; depth counts the derivation steps, at least 1.
+struct derived_group {
+  std::vector<heap_atom> atoms;
+  int64_t depth;
+};
+
+struct spatial_rule_cache {
+  std::vector<rule> cached_star_data_rules;
+  std::vector<rule> cached_star_view_rules;
+  std::vector<rule> cached_hypothesis_rules;
+  std::vector<rule> cached_theorem_rules;
+};
+
+struct goal_node {
+  int64_t id;
+  formula lhs;
+  formula rhs;
+  std::vector<heap_atom> consumed_hatoms;
+  std::vector<heap_atom> theorem_hatoms;
+  proof_mode mode;
+  bool after_timeout;
+  int64_t infer_level;
+  std::vector<trace_item> trace;  // newest first
+  proof::trace_stats trace_stats;
+  pure_form encoded_lhs;
+  std::vector<derived_group> lhs_derived_groups;
+  std::vector<derived_group> rhs_derived_groups;
+  formula_stats lhs_stats;
+  formula_stats rhs_stats;
+  proof::goal_stats goal_stats;
+  plan matching_plan;
+  bool has_unplanned_excl_mid;
+  std::vector<pure_form> unproved_rhs;
+  std::optional<spatial_rule_cache> rule_cache;
+  plan unifying_plan;
+  std::vector<rule> rules;
+  std::vector<infer_assumption> infer_assumptions;
+  std::vector<hypothesis> hypotheses;
+};
+
+// ---- derivations -------------------------------------------------------------------
+
+struct DrvStatus {
+  mvl status;
+};
+struct DrvGoals {
+  std::vector<goal> goals;
+};
+struct DrvBackjump {
+  std::vector<goal> goals;
+  int64_t target;  // identifier of the earlier goal to jump back to
+};
+using derivation_kind = std::variant<DrvStatus, DrvGoals, DrvBackjump>;
+
+struct derivation {
+  derivation_kind kind;
+  heuristic_source heur;
+  proof::rule rule;
+  proof::goal goal;
+};
+
+// ---- proof trees and cores ------------------------------------------------------------
+
+struct proof_tree_stats {
+  int64_t num_rule_star_data = 0;
+  int64_t num_rule_star_view = 0;
+  int64_t num_rule_view_left = 0;
+  int64_t num_rule_view_right = 0;
+  int64_t num_rule_induction = 0;
+  int64_t num_rule_hypothesis = 0;
+  int64_t num_rule_theorem = 0;
+  int64_t num_rule_excl_mid = 0;
+  int64_t proof_tree_width = 0;
+  int64_t proof_tree_height = 0;
+  int64_t proof_tree_size = 0;
+};
+
+struct PtValid {
+  proof_tree_core core;
+};
+struct PtInvalid {};
+struct PtUnknown {};
+struct PtInfer {
+  proof_tree_core core;
+};
+using ptree_status = std::variant<PtValid, PtInvalid, PtUnknown, PtInfer>;
+
+// The attempts made on a goal.
+struct PtSearch {
+  proof::goal goal;
+  std::vector<proof_tree> sub_trees;
+  heuristic_source heur;
+  ptree_status status;
+};
+// One rule application and the trees of its subgoals.
+struct PtDerive {
+  proof::goal goal;
+  proof::rule rule;
+  std::vector<proof_tree> sub_trees;
+  heuristic_source heur;
+  ptree_status status;
+};
+
+struct proof_tree_node {
+  using variant_t = std::variant<PtSearch, PtDerive>;
+  variant_t v;
+};
+
+struct proof_tree_core_node {
+  proof::goal goal;
+  proof::rule rule;
+  proof_tree_stats stats;
+  std::vector<hypothesis> core_hypotheses;
+  std::vector<infer_assumption> core_assumptions;
+  std::vector<proof_tree_core> child_cores;
+  std::optional<std::pair<int64_t, proof::rule>> core_backjump;
+};
+
+// ---- states and limits of a search -------------------------------------------------------
+
+struct prover_threshold {
+  int64_t threshold_0;
+  int64_t max_derived_depth;
+  bool large_goal;
+  int64_t threshold_3;
+  int64_t threshold_4;
+  int64_t max_trace_length;
+  int64_t threshold_6;
+  int64_t threshold_7;
+  int64_t threshold_8;
+  int64_t threshold_9;
+  int64_t min_trace_consistency;
+  int64_t max_num_induction;
+  int64_t max_num_hypothesis;
+  int64_t max_num_view_left;
+  int64_t max_num_view_right;
+};
+
+// Per-kind switches of the rule choosers; a chooser whose switch is off gives
+// no rule. Index 0 StarData, 1 StarView, 2 ViewLeft, 3 ViewRight,
+// 4 Induction, 5 Hypo, 6 Theorem, 8 GenLeft; 7 and 9 gate nothing.
+struct rule_filter {
+  std::array<bool, 10> flags;
+};
+
+struct prover_state {
+  cast::program prog;
+  prover_threshold threshold;
+  proof::rule_filter rule_filter;
+  double start_time;                              // mutable: restarted with a new time limit
+  double timeout;                                 // mutable
+  bool interactive;                               // mutable
+  std::vector<theorem> theorems;                  // mutable, only grows
+  std::vector<std::string> attempted_lemmas;      // mutable, only grows
+  std::vector<infer_assumption> infer_assums;     // mutable, only grows
+  std::vector<counter_theorem> counter_theorems;  // mutable, only grows
+};
+
+struct infer_state {
+  cast::program prog;
+  proof_mode mode;  // which side to infer
+  globals::constr_typ constr_kind;
+  bool partial;  // partial solving allowed
+  double start_time;
+  bool interactive;                      // mutable
+  std::vector<cast::entailment> ifents;  // mutable: inferred so far, appended to
+  std::vector<cast::entailment> failed;  // mutable: failed inferences, prepended to
+  std::vector<var> lvars;
+  std::vector<var> rvars;
+};
+
+// ---- inference results -----------------------------------------------------------------
+
+struct infer_entail {
+  std::optional<proof::proof_tree> proof_tree;
+  bool good_lemma_tree;
+  std::vector<cast::rel_defn> relations;
+  goal goal_origin;
+  cast::entailment entail_inferred;
+};
+
+struct infer_rdefn {
+  std::vector<cast::rel_defn> rdefns;
+  cast::infer_solver solver;
+};
+
+struct verify_ifent {
+  std::vector<infer_entail> ifents;
+  bool continue_flag;
+  std::string msg;
+};
+
+// ---- access ------------------------------------------------------------------------------
+
+inline rule_kind kind_of(const rule& r) {
+  return static_cast<rule_kind>(r->v.index());
+}
+
+}  // namespace proof

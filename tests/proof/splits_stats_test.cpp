@@ -1,0 +1,196 @@
+// Data and view splits, formula and goal statistics, heads and tails.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "proof/proof.h"
+#include "proof/proof_fixture.h"
+
+namespace {
+
+using namespace proof_fixture;
+using cast::pr_f;
+using cast::pr_hf;
+using cast::pr_pf;
+
+class SplitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { globals::reset_settings(); }
+  cast::program prog = mk_prog();
+};
+
+TEST(SplitOne, PairsEachElementWithTheOthersInOrder) {
+  auto r = proof::split_one(std::vector<int>{1, 2, 3});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].first, 1);
+  EXPECT_EQ(r[0].second, (std::vector<int>{2, 3}));
+  EXPECT_EQ(r[1].second, (std::vector<int>{1, 3}));
+  EXPECT_EQ(r[2].second, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(proof::split_one(std::vector<int>{}).empty());
+}
+
+TEST_F(SplitsTest, EmptyHeapHasNoSplits) {
+  formula f = cast::mk_fpure(cast::mk_eq_exp(ev("x"), ev("y")));
+  EXPECT_TRUE(proof::split_data(f).empty());
+  EXPECT_TRUE(proof::split_view(prog, f).empty());
+}
+
+// exists a. forall b. x->node{a} * y->node{b} * ls(x, y) & a = b
+TEST_F(SplitsTest, SplitsOfOneAtomGroupUnderTwoQuantifiers) {
+  var a = pv("a"), b = pv("b");
+  cast::pure_form pf = cast::mk_eq_exp(ev(a), ev(b));
+  formula base = heap({df("x", "a"), df("y", "b")}, {vf("ls", {"x", "y"})}, pf);
+  formula f = cast::mk_fexists({a}, cast::mk_fforall({b}, base));
+  ASSERT_TRUE(cast::is<cast::FExists>(f));
+
+  auto ds = proof::split_data(f);
+  ASSERT_EQ(ds.size(), 2u);
+  EXPECT_EQ(cast::pr_df(ds[0].data_atom), cast::pr_df(df("x", "a")));
+  EXPECT_EQ(cast::pr_df(ds[1].data_atom), cast::pr_df(df("y", "b")));
+  EXPECT_EQ(pr_hf(ds[0].rest.first), pr_hf(cast::mk_hform({df("y", "b")}, {vf("ls", {"x", "y"})})));
+  EXPECT_EQ(pr_hf(ds[1].rest.first), pr_hf(cast::mk_hform({df("x", "a")}, {vf("ls", {"x", "y"})})));
+  for (const auto& d : ds) {
+    EXPECT_EQ(pr_pf(d.rest.second), pr_pf(pf)) << "pure part unchanged";
+    EXPECT_EQ(pr_f(d.base), pr_f(base));
+    ASSERT_EQ(d.qvars.size(), 2u);
+    EXPECT_TRUE(cast::is<cast::QForall>(d.qvars[0])) << "innermost group first";
+    EXPECT_TRUE(cast::is<cast::QExists>(d.qvars[1]));
+  }
+
+  auto vs = proof::split_view(prog, f);
+  ASSERT_EQ(vs.size(), 1u);
+  EXPECT_EQ(pr_hf(vs[0].rest.first), pr_hf(cast::mk_hform({df("x", "a"), df("y", "b")}, {})));
+  EXPECT_TRUE(cast::is<cast::VrtSelf>(vs[0].recur_type));
+  ASSERT_EQ(vs[0].unfold_cases.size(), 2u);
+  const auto& c1 = vs[0].unfold_cases[0];
+  const auto& c2 = vs[0].unfold_cases[1];
+  EXPECT_EQ(c1.case_id, 1);
+  EXPECT_TRUE(c1.base_case);
+  EXPECT_EQ(c2.case_id, 2);
+  EXPECT_FALSE(c2.base_case);
+  // The inductive case adds one cell and one segment to the two cells.
+  EXPECT_EQ(c2.num_datas, 3);
+  EXPECT_EQ(c2.num_views, 1);
+  EXPECT_EQ(c1.num_views, 0);
+  for (const auto& ha : cast::collect_hatom(c2.case_form))
+    EXPECT_EQ(cast::get_origin_hatom(ha), cast::heap_org::HorgUnfold);
+}
+
+TEST_F(SplitsTest, ClosingPutsGroupsBackInTheirNesting) {
+  var a = pv("a"), b = pv("b");
+  formula base = heap({df("a", "b")});
+  std::vector<cast::qvar> innermost_first{cast::QForall{{b}}, cast::QExists{{a}}};
+  formula closed = proof::close_split_qvars(innermost_first, base);
+  auto* e = cast::as<cast::FExists>(closed);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(cast::is<cast::FForall>(e->body));
+}
+
+TEST_F(SplitsTest, SplitsOfAStarListTheLeftSideFirst) {
+  cast::heap_form h1 = cast::mk_hform({df("y", "z")}, {});
+  cast::heap_form h2 = cast::mk_hform({df("x", "y")}, {});
+  auto star = std::make_shared<const cast::heap_form_node>(cast::HStar{h1, h2, globals::no_pos()});
+  formula f = cast::mk_fbase(star, cast::mk_bconst(true));
+  auto ds = proof::split_data(f);
+  ASSERT_EQ(ds.size(), 2u);
+  EXPECT_EQ(cast::pr_df(ds[0].data_atom), cast::pr_df(df("y", "z")));
+  EXPECT_EQ(pr_hf(ds[0].rest.first), pr_hf(h2));
+  EXPECT_EQ(cast::pr_df(ds[1].data_atom), cast::pr_df(df("x", "y")));
+  EXPECT_EQ(pr_hf(ds[1].rest.first), pr_hf(h1));
+}
+
+TEST_F(SplitsTest, WandIsFatal) {
+  cast::heap_form w =
+      cast::mk_hwand(cast::mk_hform({df("x", "y")}, {}), cast::mk_hemp(globals::no_pos()));
+  formula f = cast::mk_fbase(w, cast::mk_bconst(true));
+  try {
+    proof::split_data(f);
+    FAIL();
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(e.message(), "split_data: handle HWand later");
+  }
+  try {
+    proof::split_view(prog, f);
+    FAIL();
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(e.message(), "split_view: handle HWand later");
+  }
+}
+
+TEST_F(SplitsTest, UndefinedPredicateFailsTheLookup) {
+  EXPECT_THROW(proof::split_view(prog, heap({}, {vf("tree", {"x"})})), globals::SystemError);
+}
+
+TEST_F(SplitsTest, SortKeepsTiesInOrder) {
+  // Two copies of one atom compare equal; the stable sort keeps them in order.
+  formula f = heap({df("x", "y"), df("x", "y")});
+  auto ds = proof::split_data(f);
+  auto sorted = lib::sortd(proof::compare_dsp, ds);
+  ASSERT_EQ(sorted.size(), 2u);
+  EXPECT_EQ(sorted[0].rest.first, ds[0].rest.first);
+  EXPECT_EQ(sorted[1].rest.first, ds[1].rest.first);
+}
+
+TEST_F(SplitsTest, FormulaStatsOfAnEmptyHeap) {
+  auto s = proof::mk_formula_stats(prog, cast::mk_fpure(cast::mk_eq_exp(ev("x"), ev("y"))));
+  EXPECT_TRUE(s->is_emp);
+  EXPECT_EQ(s->num_hatoms, 0);
+  EXPECT_TRUE(s->heads.empty());
+  EXPECT_TRUE(s->tails.empty());
+  EXPECT_TRUE(s->hdtls.empty());
+  EXPECT_EQ(s->pure_conjuncts.size(), 1u);
+}
+
+TEST_F(SplitsTest, HeadsTailsAndHeapPositions) {
+  // x->node{y} * y->node{null}: a head and a tail
+  auto list = proof::mk_formula_stats(
+      prog, heap({df("x", "y"), df(ev("y"), cast::mk_null(globals::no_pos()))}));
+  ASSERT_EQ(list->heads.size(), 1u);
+  ASSERT_EQ(list->tails.size(), 1u);
+  EXPECT_TRUE(list->hdtls.empty());
+  EXPECT_EQ(cast::pr_ha(list->heads[0]), cast::pr_df(df("x", "y")));
+  EXPECT_EQ(proof::get_heap_pos(list, cast::HData{df("x", "y")}), proof::heap_pos::HpHead);
+  EXPECT_EQ(proof::get_heap_pos(list, list->tails[0]), proof::heap_pos::HpTail);
+  EXPECT_EQ(proof::get_heap_pos(list, cast::HData{df("z", "x")}), proof::heap_pos::HpUnkn);
+
+  // a lone cell x->node{y}: both head and tail
+  auto one = proof::mk_formula_stats(prog, heap({df("x", "y")}));
+  EXPECT_TRUE(one->heads.empty());
+  EXPECT_TRUE(one->tails.empty());
+  ASSERT_EQ(one->hdtls.size(), 1u);
+  EXPECT_EQ(proof::get_heap_pos(one, cast::HData{df("x", "y")}), proof::heap_pos::HpHdtl);
+
+  // a segment links through its non-root argument: ls(x, y) * y->node{z}
+  auto seg = proof::mk_formula_stats(prog, heap({df("y", "z")}, {vf("ls", {"x", "y"})}));
+  EXPECT_EQ(proof::get_heap_pos(seg, cast::HView{vf("ls", {"x", "y"})}), proof::heap_pos::HpHead);
+}
+
+TEST_F(SplitsTest, FormulaStatsCountsAndNames) {
+  formula f = heap({df("x", "y")}, {vf("ls", {"y", "z"}), vf("ls", {"z", "w"}), vf("cell", {"w"})});
+  auto s = proof::mk_formula_stats(prog, f);
+  EXPECT_EQ(s->num_datas, 1);
+  EXPECT_EQ(s->num_views, 3);
+  EXPECT_EQ(s->num_hatoms, 4);
+  EXPECT_EQ(s->view_names.size(), 2u) << "a repeated predicate name counts once";
+  EXPECT_TRUE(s->has_recur_views);
+  EXPECT_TRUE(s->has_direct_recur_views);
+  EXPECT_EQ(s->view_splits.size(), 3u);
+  // sorted decreasing by the atom order
+  for (size_t i = 1; i < s->views.size(); ++i)
+    EXPECT_GE(cast::compare_vf(s->views[i - 1], s->views[i]), 0);
+}
+
+TEST_F(SplitsTest, GoalStats) {
+  auto l = proof::mk_formula_stats(prog, heap({df("x", "y")}, {vf("ls", {"y", "z"})}));
+  auto r = proof::mk_formula_stats(prog, heap({}, {vf("ls", {"x", "z"}), vf("cell", {"z"})}));
+  auto g = proof::mk_goal_stats(prog, l, r);
+  EXPECT_EQ(g.num_hatoms, 4);
+  EXPECT_EQ(g.num_view_names, 2);
+  EXPECT_EQ(g.num_data_names, 1);
+  EXPECT_TRUE(g.share_view_names);
+  EXPECT_TRUE(g.share_heap_vars);
+  EXPECT_TRUE(g.differ_view_names);
+  EXPECT_EQ(g.all_fvs.size(), 3u);  // x, y, z
+}
+
+}  // namespace

@@ -1,3 +1,9 @@
-#include "core/globals.h"
+#include <string>
+#include <vector>
 
-int main() { return 0; }
+#include "frontend/talvenor.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  return talvenor::main(args);
+}

@@ -1,0 +1,346 @@
+#include "frontend/iast_ops.h"
+
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <variant>
+
+#include "core/debug.h"
+#include "core/errors.h"
+#include "core/globals.h"
+#include "frontend/syntax/iast_print.h"
+
+namespace iast {
+
+namespace {
+
+exp mk_e(decltype(exp_node::v) v) {
+  return std::make_shared<const exp_node>(exp_node{std::move(v)});
+}
+formula mk_f(decltype(formula_node::v) v) {
+  return std::make_shared<const formula_node>(formula_node{std::move(v)});
+}
+
+// Appends the variables of `more` whose names `acc` does not hold yet.
+struct var_collector {
+  std::vector<var> out;
+  std::unordered_set<std::string> seen;
+  void add(const var& v) {
+    if (seen.insert(v.name).second) out.push_back(v);
+  }
+};
+
+void collect_exp(const exp& e, var_collector& c) {
+  std::visit(
+      [&](const auto& n) {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, Var>) {
+          c.add(n.v);
+        } else if constexpr (std::is_same_v<T, Func>) {
+          for (const auto& a : n.args) collect_exp(a, c);
+        } else if constexpr (std::is_same_v<T, BinOp>) {
+          collect_exp(n.left, c);
+          collect_exp(n.right, c);
+        }
+      },
+      e->v);
+}
+
+std::vector<var> vars_of_exps(const std::vector<exp>& es) {
+  var_collector c;
+  for (const auto& e : es) collect_exp(e, c);
+  return std::move(c.out);
+}
+
+// `all`: bound variables count too (the bound one first at a quantifier).
+std::vector<var> vars_of_f(const formula& f, bool all);
+
+void collect_f(const formula& f, bool all, var_collector& c) {
+  std::visit(
+      [&](const auto& n) {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, BVar>) {
+          c.add(n.v);
+        } else if constexpr (std::is_same_v<T, BinRel>) {
+          collect_exp(n.left, c);
+          collect_exp(n.right, c);
+        } else if constexpr (std::is_same_v<T, Neg>) {
+          collect_f(n.f, all, c);
+        } else if constexpr (std::is_same_v<T, Conj> || std::is_same_v<T, Disj> ||
+                             std::is_same_v<T, Star> || std::is_same_v<T, Wand>) {
+          collect_f(n.left, all, c);
+          collect_f(n.right, all, c);
+        } else if constexpr (std::is_same_v<T, Data>) {
+          collect_exp(n.df.root, c);
+          for (const auto& a : n.df.args) collect_exp(a, c);
+        } else if constexpr (std::is_same_v<T, Dataf>) {
+          collect_exp(n.dff.root, c);
+          for (const auto& a : n.dff.fields) collect_exp(a.second, c);
+        } else if constexpr (std::is_same_v<T, Pred>) {
+          for (const auto& a : n.pf.args) collect_exp(a, c);
+        } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
+          if (all) {
+            c.add(n.v);
+            collect_f(n.body, all, c);
+          } else {
+            // The body's free variables without the bound one: collected
+            // apart, since the bound name may occur free further right.
+            for (const auto& v : vars_of_f(n.body, false))
+              if (v.name != n.v.name) c.add(v);
+          }
+        }
+      },
+      f->v);
+}
+
+std::vector<var> vars_of_f(const formula& f, bool all) {
+  var_collector c;
+  collect_f(f, all, c);
+  return std::move(c.out);
+}
+
+}  // namespace
+
+// ---- variable sets -----------------------------------------------------------
+
+bool mem_vs(const var& v, const std::vector<var>& vs) {
+  for (const auto& x : vs)
+    if (x.name == v.name) return true;
+  return false;
+}
+
+std::vector<var> diff_vs(const std::vector<var>& vs1, const std::vector<var>& vs2) {
+  std::unordered_set<std::string> drop;
+  for (const auto& v : vs2) drop.insert(v.name);
+  std::vector<var> r;
+  for (const auto& v : vs1)
+    if (!drop.count(v.name)) r.push_back(v);
+  return r;
+}
+
+std::vector<var> dedup_vs(const std::vector<var>& vs) {
+  var_collector c;
+  for (const auto& v : vs) c.add(v);
+  return std::move(c.out);
+}
+
+// ---- free and all variables --------------------------------------------------
+
+std::vector<var> fv_exp(const exp& e) {
+  return vars_of_exps({e});
+}
+std::vector<var> fv_exps(const std::vector<exp>& es) {
+  return vars_of_exps(es);
+}
+std::vector<var> fv_df(const data_form& df) {
+  var_collector c;
+  collect_exp(df.root, c);
+  for (const auto& a : df.args) collect_exp(a, c);
+  return std::move(c.out);
+}
+std::vector<var> fv_dff(const dataf_form& dff) {
+  var_collector c;
+  collect_exp(dff.root, c);
+  for (const auto& a : dff.fields) collect_exp(a.second, c);
+  return std::move(c.out);
+}
+std::vector<var> fv_f(const formula& f) {
+  return vars_of_f(f, false);
+}
+
+// Expressions and atoms bind nothing: all their variables are free.
+std::vector<var> av_exp(const exp& e) {
+  return fv_exp(e);
+}
+std::vector<var> av_exps(const std::vector<exp>& es) {
+  return fv_exps(es);
+}
+std::vector<var> av_df(const data_form& df) {
+  return fv_df(df);
+}
+std::vector<var> av_dff(const dataf_form& dff) {
+  return fv_dff(dff);
+}
+std::vector<var> av_f(const formula& f) {
+  return vars_of_f(f, true);
+}
+
+// ---- renaming ------------------------------------------------------------------
+
+std::vector<renaming> filter_renamings(const std::vector<renaming>& rns,
+                                       const std::vector<var>& vs) {
+  std::vector<renaming> r;
+  for (const auto& rn : rns)
+    if (!mem_vs(rn.first, vs)) r.push_back(rn);
+  return r;
+}
+
+var rename_var(const std::vector<renaming>& rns, const var& v) {
+  for (const auto& rn : rns)
+    if (rn.first.name == v.name) return rn.second;
+  return v;
+}
+
+exp rename_var_exp(const std::vector<renaming>& rns, const exp& e) {
+  return std::visit(
+      [&](const auto& n) -> exp {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, Var>) {
+          return mk_e(Var{rename_var(rns, n.v), n.pos});
+        } else if constexpr (std::is_same_v<T, Func>) {
+          return mk_e(Func{n.fn, rename_var_exps(rns, n.args), n.pos});
+        } else if constexpr (std::is_same_v<T, BinOp>) {
+          exp l = rename_var_exp(rns, n.left);
+          exp r = rename_var_exp(rns, n.right);
+          return mk_e(BinOp{n.op, std::move(l), std::move(r), n.pos});
+        } else {
+          return e;
+        }
+      },
+      e->v);
+}
+
+std::vector<exp> rename_var_exps(const std::vector<renaming>& rns, const std::vector<exp>& es) {
+  std::vector<exp> r;
+  r.reserve(es.size());
+  for (const auto& e : es) r.push_back(rename_var_exp(rns, e));
+  return r;
+}
+
+data_form rename_var_df(const std::vector<renaming>& rns, const data_form& df) {
+  exp root = rename_var_exp(rns, df.root);
+  return data_form{std::move(root), df.name, rename_var_exps(rns, df.args), df.pos};
+}
+
+dataf_form rename_var_dff(const std::vector<renaming>& rns, const dataf_form& dff) {
+  exp root = rename_var_exp(rns, dff.root);
+  std::vector<std::pair<std::string, exp>> fields;
+  fields.reserve(dff.fields.size());
+  for (const auto& [name, e] : dff.fields) fields.emplace_back(name, rename_var_exp(rns, e));
+  return dataf_form{std::move(root), dff.name, std::move(fields), dff.pos};
+}
+
+pred_form rename_var_pf(const std::vector<renaming>& rns, const pred_form& pf) {
+  return pred_form{pf.name, rename_var_exps(rns, pf.args), pf.pos};
+}
+
+namespace {
+
+formula rename_var_f_x(const std::vector<renaming>& rns, const formula& f) {
+  if (rns.empty()) return f;
+  return std::visit(
+      [&](const auto& n) -> formula {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, BVar>) {
+          return mk_f(BVar{rename_var(rns, n.v), n.pos});
+        } else if constexpr (std::is_same_v<T, BinRel>) {
+          exp l = rename_var_exp(rns, n.left);
+          exp r = rename_var_exp(rns, n.right);
+          return mk_f(BinRel{n.rel, std::move(l), std::move(r), n.pos});
+        } else if constexpr (std::is_same_v<T, Neg>) {
+          return mk_f(Neg{rename_var_f_x(rns, n.f), n.pos});
+        } else if constexpr (std::is_same_v<T, Conj> || std::is_same_v<T, Disj> ||
+                             std::is_same_v<T, Star> || std::is_same_v<T, Wand>) {
+          formula l = rename_var_f_x(rns, n.left);
+          formula r = rename_var_f_x(rns, n.right);
+          return mk_f(T{std::move(l), std::move(r), n.pos});
+        } else if constexpr (std::is_same_v<T, Data>) {
+          return mk_f(Data{rename_var_df(rns, n.df)});
+        } else if constexpr (std::is_same_v<T, Dataf>) {
+          return mk_f(Dataf{rename_var_dff(rns, n.dff)});
+        } else if constexpr (std::is_same_v<T, Pred>) {
+          return mk_f(Pred{rename_var_pf(rns, n.pf)});
+        } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
+          return mk_f(T{n.v, rename_var_f_x(filter_renamings(rns, {n.v}), n.body), n.pos});
+        } else {
+          return f;  // BConst, Emp
+        }
+      },
+      f->v);
+}
+
+}  // namespace
+
+formula rename_var_f(const std::vector<renaming>& rns, const formula& f) {
+  return debug::trace_2("rename_var_f", pr_rns, pr_f, pr_f, rns, f,
+                        [&] { return rename_var_f_x(rns, f); });
+}
+
+formula rename_shadowing_var(const std::vector<var>& used, const formula& f) {
+  return std::visit(
+      [&](const auto& n) -> formula {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, Neg>) {
+          return mk_f(Neg{rename_shadowing_var(used, n.f), n.pos});
+        } else if constexpr (std::is_same_v<T, Conj> || std::is_same_v<T, Disj> ||
+                             std::is_same_v<T, Star> || std::is_same_v<T, Wand>) {
+          formula l = rename_shadowing_var(used, n.left);
+          std::vector<var> used2 = used;
+          for (auto& v : av_f(l)) used2.push_back(std::move(v));
+          formula r = rename_shadowing_var(used2, n.right);
+          return mk_f(T{std::move(l), std::move(r), n.pos});
+        } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
+          var v2 = n.v;
+          formula body = n.body;
+          if (mem_vs(n.v, used)) {
+            v2 = globals::fresh_var(n.v);
+            body = rename_var_f(std::vector<renaming>{{n.v, v2}}, body);
+          }
+          std::vector<var> used2;
+          used2.reserve(used.size() + 1);
+          used2.push_back(v2);
+          used2.insert(used2.end(), used.begin(), used.end());
+          formula b2 = rename_shadowing_var(used2, body);
+          return mk_f(T{std::move(v2), std::move(b2), n.pos});
+        } else {
+          return f;
+        }
+      },
+      f->v);
+}
+
+entailment rename_shadowing_var_ent(const entailment& e) {
+  formula lhs = rename_shadowing_var({}, e.ent_lhs);
+  formula rhs = rename_shadowing_var(av_f(lhs), e.ent_rhs);
+  return entailment{std::move(lhs), std::move(rhs), e.ent_mode, e.ent_pos};
+}
+
+lemma rename_shadowing_var_lemma(const lemma& l) {
+  formula lhs = rename_shadowing_var({}, l.lm_lhs);
+  formula rhs = rename_shadowing_var(av_f(lhs), l.lm_rhs);
+  return lemma{l.lm_name, l.lm_unsafe, l.lm_inferred, std::move(lhs), std::move(rhs), l.lm_pos};
+}
+
+pred_defn rename_shadowing_var_pred_defn(const pred_defn& d) {
+  return debug::trace_1("rename_shadowing_var_pred_defn", pr_pd, pr_pd, d, [&]() -> pred_defn {
+    if (!d.pd_cases) return d;
+    std::vector<var> used = d.pd_params;
+    std::vector<formula> cases;
+    cases.reserve(d.pd_cases->size());
+    for (const auto& c : *d.pd_cases) {
+      formula c2 = rename_shadowing_var(used, c);
+      for (auto& v : av_f(c2)) used.push_back(std::move(v));
+      used = dedup_vs(used);
+      cases.push_back(std::move(c2));
+    }
+    pred_defn r = d;
+    r.pd_cases = std::move(cases);
+    return r;
+  });
+}
+
+// ---- lookups -----------------------------------------------------------------------
+
+const data_defn& find_data_defn(const std::vector<data_defn>& dds, const std::string& name) {
+  for (const auto& d : dds)
+    if (d.dd_name == name) return d;
+  throw globals::Failure("find_data_defn: not found: " + name);
+}
+
+const pred_defn& find_pred_defn(const std::vector<pred_defn>& pds, const std::string& name) {
+  for (const auto& d : pds)
+    if (d.pd_name == name) return d;
+  throw globals::Failure("find_pred_defn: not found: " + name);
+}
+
+}  // namespace iast

@@ -1,0 +1,395 @@
+#include "frontend/talvenor.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "core/cast/defaults.h"
+#include "core/cast/traverse.h"
+#include "core/cast/unfold.h"
+#include "core/cast/vars.h"
+#include "core/debug.h"
+#include "core/globals.h"
+#include "core/globals_report.h"
+#include "core/globals_settings.h"
+#include "core/lib.h"
+#include "core/release.h"
+#include "frontend/arguments.h"
+#include "frontend/cyclist.h"
+#include "frontend/mirvo.h"
+#include "frontend/smt.h"
+#include "frontend/iast_normalize.h"
+#include "frontend/syntax/iast_print.h"
+#include "frontend/syntax/parser.h"
+#include "frontend/transform.h"
+#include "frontend/transform_defn.h"
+#include "frontend/typeinfer.h"
+#include "proof/print.h"
+#include "proof/trees.h"
+#include "prover/prover.h"
+#include "pure/normalize.h"
+#include "pure/z3bin.h"
+
+namespace talvenor {
+
+last_check_t last_check;
+double total_time = 0.0;
+
+namespace {
+
+// ---- statistics cells of modules not built yet ---------------------------------
+// TODO(wire): replace each by the module's own cell when it exists:
+// proof::time_choose_hypo, proof::time_choose_lemma,
+// proof::time_extra (proof model); puretp::z3_time, the two answer caches and
+// the four query counters (pure prover).
+struct pending_cells {
+  double time_choose_hypo = 0.0;
+  double time_choose_lemma = 0.0;
+  double time_extra = 0.0;
+  double z3_time = 0.0;
+  int64_t sat_check_count = 0;
+  int64_t sat_cache_hit = 0;
+  int64_t imply_check_count = 0;
+  int64_t imply_cache_hit = 0;
+};
+pending_cells pending;
+
+// The pure prover's name for the debug line.
+// TODO(wire): puretp::pr_prover(puretp::prover).
+std::string pr_prover_in_use() {
+  return "Z3bin";
+}
+
+// Stops the solver child when it runs. Never throws: it runs on every way out.
+// TODO(wire): puretp::stop_all_provers() once the pure prover module exists.
+void stop_all_provers() noexcept {
+  try {
+    z3bin::stop_prover();
+  } catch (...) {
+  }
+}
+
+std::string id_text(const std::string& s) {
+  return s;
+}
+
+// Counters wrap around instead of overflowing.
+int64_t plus_one(int64_t n) {
+  return static_cast<int64_t>(static_cast<uint64_t>(n) + 1u);
+}
+
+std::string frame(const std::string& rule_line, const std::string& title, const std::string& text) {
+  return rule_line + "\n" + title + "\n" + rule_line + "\n\n" + text + "\n\n";
+}
+
+void print_frame(const std::string& framed) {
+  debug::detail::print_line(framed);
+}
+
+// The front end after parsing: normalisation, type inference (with the "-pt"
+// printout), translation into the core language and normalisation of the
+// predicate definitions.
+cast::program front_end_after_parse(const iast::program& iprog, const std::string& file) {
+  (void)file;
+  iast::program typed = typeinfer::infer_type_program(iast::normalize_prog(iprog));
+  if (globals::print_typed_program) {
+    print_frame(frame_typed_program(iast::pr_program(typed, true)));
+    throw EndRun{0};
+  }
+  return transform::normalize_prog(transform::trans_prog(typed));
+}
+
+// The run after the environment check and the defaults.
+void run(const std::vector<std::string>& argv) {
+  const std::string prog_name = argv.empty() ? std::string("talvenor") : argv[0];
+  arguments::parse(argv, set_source_file, usage_header(prog_name));
+  std::vector<cast::program> progs;
+  // A copy: the list is a setting, writable from anywhere.
+  const std::vector<std::string> files = globals::source_files;
+  for (const auto& f : files) progs.push_back(parse_one_file(f));
+  debug::dhprint("Using pure prover: ", id_text, pr_prover_in_use());
+  for (const auto& p : progs) process_program(p);
+}
+
+// Whether `name` can be executed as the solver is: looked up through PATH,
+// with the same default search path as execvp when PATH is unset.
+bool found_in_path(const std::string& name) {
+  const char* env = std::getenv("PATH");
+  std::string path = env != nullptr ? env : "/bin:/usr/bin";
+  size_t start = 0;
+  while (true) {
+    size_t colon = path.find(':', start);
+    std::string dir =
+        path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string::npos) return false;
+    start = colon + 1;
+  }
+}
+
+}  // namespace
+
+// ---- start-up ----------------------------------------------------------------------
+
+void check_environment() {
+  if (!found_in_path("z3")) globals::error("Z3 not found!\n");
+}
+
+void config_default_option() {
+  globals::apply_edition_defaults();
+}
+
+std::string usage_header(const std::string& prog_name) {
+  if (release::edition == release::edition_kind::Plain)
+    return prog_name + " [options] <source files>";
+  return std::string(release::banner()) + "Usage: " + prog_name + " [options] <source files>\n";
+}
+
+void set_source_file(const std::string& file) {
+  globals::source_files.insert(globals::source_files.begin(), file);
+}
+
+int main(const std::vector<std::string>& argv) {
+  int status = 0;
+  try {
+    check_environment();
+    config_default_option();
+    run(argv);
+  } catch (const EndRun& e) {
+    status = e.status;
+  } catch (const arguments::CommandLineError& e) {
+    std::cout.flush();
+    std::cerr << e.message() << std::flush;
+    status = 2;
+  } catch (...) {
+    status = globals::report_uncaught(std::current_exception(), std::cerr);
+  }
+  stop_all_provers();
+  std::cout.flush();
+  return status;
+}
+
+// ---- the front end of one file ---------------------------------------------------
+
+std::string frame_parsed_program(const std::string& text) {
+  return frame(std::string(44, '='), "=========      Parsed Program      =========", text);
+}
+std::string frame_typed_program(const std::string& text) {
+  return frame(std::string(43, '='), "=========      Typed Program      =========", text);
+}
+std::string frame_final_program(const std::string& text) {
+  return frame(std::string(43, '='), "=========      Final Program      =========", text);
+}
+std::string frame_final_program_detail(const std::string& text) {
+  return frame(std::string(54, '='),
+               "=========      Final Program In Details      =========", text);
+}
+std::string frame_core_program_detail(const std::string& text) {
+  return frame(std::string(54, '='),
+               "=========       Core Program In Details      =========", text);
+}
+
+cast::program parse_one_file(const std::string& file) {
+  globals::current_source_file = file;
+  iast::program iprog = parser::parse_file(file);
+  if (globals::print_input_program) {
+    print_frame(frame_parsed_program(iast::pr_program(iprog, false)));
+    throw EndRun{0};
+  }
+  cast::program prog = front_end_after_parse(iprog, file);
+  if (globals::print_core_program) {
+    print_frame(frame_final_program(cast::pr_program(prog, false, false)));
+    throw EndRun{0};
+  }
+  if (globals::print_core_program_detail) {
+    print_frame(frame_final_program_detail(cast::pr_program(prog, false, true)));
+    throw EndRun{0};
+  }
+  if (debug::debug) print_frame(frame_core_program_detail(cast::pr_program(prog, false, true)));
+  return prog;
+}
+
+// ---- programs and commands ------------------------------------------------------
+
+void process_program(const cast::program& prog) {
+  if (globals::export_mirvo) {
+    mirvo::export_prog(prog, arguments::mirvo_file);
+    throw EndRun{0};
+  }
+  if (globals::export_smt) {
+    smt::export_prog(prog, arguments::smt_file);
+    throw EndRun{0};
+  }
+  if (globals::export_cyclist) {
+    cyclist::export_prog(prog);
+    throw EndRun{0};
+  }
+  if (globals::proof_profile) {
+    // TODO(wire): xml::clean_profile_files(prog) removes this input's old
+    // profile files once the XML writer exists.
+  }
+  for (const auto& cmd : prog.prog_commands) process_command(prog, cmd);
+}
+
+std::string pr_validity(globals::mvl m) {
+  switch (m) {
+    case globals::mvl::MvlTrue:
+      return "Valid";
+    case globals::mvl::MvlFalse:
+      return "Invalid";
+    case globals::mvl::MvlUnkn:
+      return "Unknown";
+    case globals::mvl::MvlInfer:
+      return "Infer";
+  }
+  return "Unknown";
+}
+
+std::string pr_satisfiability(globals::mvl m) {
+  switch (m) {
+    case globals::mvl::MvlTrue:
+      return "Sat";
+    case globals::mvl::MvlFalse:
+      return "Unsat";
+    case globals::mvl::MvlUnkn:
+      return "Unknown";
+    case globals::mvl::MvlInfer:
+      return "Infer";
+  }
+  return "Unknown";
+}
+
+globals::mvl check_sat(const cast::program& prog, const cast::formula& f,
+                       globals::sat_solver solver) {
+  if (solver == globals::sat_solver::SatSolverAppox) return prover::check_unsat_approx(f, prog);
+  return prover::check_unsat_indt(globals::interactive, f, prog);
+}
+
+void set_counters_for_entailment(const cast::entailment& ent) {
+  cast::vars vs = cast::fv(ent.ent_lhs);
+  for (const auto& v : cast::fv(ent.ent_rhs)) vs.push_back(v);
+  vs = cast::dedup_vs(vs);
+  if (vs.empty()) {
+    globals::index_var_counter = plus_one(globals::index_var_counter);
+  } else {
+    int64_t largest = globals::extract_var_name_prefix_suffix(vs.front().name).second;
+    for (const auto& v : vs)
+      largest = std::max(largest, globals::extract_var_name_prefix_suffix(v.name).second);
+    globals::index_var_counter = plus_one(largest);
+  }
+  globals::index_lambda_counter = 1;
+  globals::pred_rel_name_counter = 0;
+}
+
+void process_command(const cast::program& prog, const cast::command& cmd) {
+  using namespace cast;
+  reset_stats();
+  if (!is<Expect>(cmd)) last_check = {};
+  debug::rhprint(
+      "[+] ", [](const command& c) { return pr_cmd(c); }, cmd);
+  if (auto* c = as<CheckEntail>(cmd)) {
+    set_counters_for_entailment(c->ent);
+    auto [res, secs] = lib::func::time(
+        [&] { return prover::check_entailment(prog, c->ent, globals::interactive); });
+    last_check = {cmd, MvlResult{res}};
+    debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
+    debug::rhprint(" ==> Result: ", pr_validity, res);
+  } else if (auto* c = as<CheckSat>(cmd)) {
+    globals::mvl res = check_sat(prog, c->f, c->solver);
+    debug::rhprint(" ==> Result: ", pr_satisfiability, res);
+  } else if (auto* c = as<InferLemma>(cmd)) {
+    auto [lms, secs] = lib::func::time(
+        [&] { return prover::synthesize_lemmas(c->kinds, prog, c->ent.ent_lhs, c->ent.ent_rhs); });
+    debug::rhprint(" ==> Time: ", lib::pr_float, secs);
+    debug::rhprint(" ==> Result: ", pr_lms, lms);
+  } else if (auto* c = as<InferEntail>(cmd)) {
+    const entailment& ent = c->ent;
+    vars rel_vars = fv_rfs(collect_rform_ent(ent));
+    std::vector<globals::typ> types;
+    for (const auto& v : rel_vars) types.push_back(v.type);
+    globals::constr_typ constr = globals::choose_infer_constr_typ(types);
+    vars lhs_vars = intersect_vs(rel_vars, fhv(ent.ent_lhs));
+    vars rhs_vars = intersect_vs(rel_vars, ahv(ent.ent_rhs));
+    proof::infer_state st = proof::mk_infer_state(ent.ent_mode, constr, prog, lhs_vars, rhs_vars,
+                                                  true, globals::interactive);
+    auto [ifents, secs] = lib::func::time([&] { return prover::infer_entailment(st, ent); });
+    debug::rhprint(" ==> Time: ", lib::pr_float, secs);
+    debug::rhprint(" ==> Result: \n", proof::pr_infer_entails, ifents);
+  } else if (auto* c = as<InferRels>(cmd)) {
+    std::vector<proof::infer_rdefn> irs = prover::infer_unknown_relations(c->kind, prog, c->pents);
+    debug::rhprint(" ==> Result: \n", proof::pr_infer_rdefns, irs);
+  } else if (auto* c = as<Expect>(cmd)) {
+    bool ok = pr_result(last_check.last_result) == pr_result(c->res);
+    debug::rhprint(
+        " ++ COMMAND: ", [](const command& x) { return pr_cmd(x); }, last_check.last_command);
+    debug::rhprint(
+        " ++ EXPECTED RESULT: ", id_text,
+        std::string(ok ? " =====> OK !!!!!!!!!!!!" : " =====> ERROR ?????????????????????"));
+  } else if (auto* c = as<Process>(cmd)) {
+    std::vector<formula> fs = unfold_all_vform(prog.prog_view_defns, 2, c->f);
+    debug::rhprint(" ==> Result: \n", pr_fs, fs);
+  } else if (auto* c = as<ProcessTwo>(cmd)) {
+    // TODO(wire): unify::get_unf_success(unify::unify_heap(prog, f1, f2))
+    // printed as items "  #" by unify::pr_unf.
+    std::string text = prover::unify_heap_success_pr(prog, c->f1, c->f2);
+    debug::rhprint(" ==> Result: ", id_text, text);
+  }
+  if (globals::print_command_stats) print_command_stats();
+  if (globals::print_command_options) print_command_options();
+}
+
+// ---- statistics -------------------------------------------------------------------
+
+void reset_stats() {
+  total_time = 0.0;
+  prover::unify_heap_timer = 0.0;
+  normalize::time_simplify_all = 0.0;
+  normalize::time_simplify_all_pf = 0.0;
+  cast::time_mk_pconj = 0.0;
+  cast::time_mk_pdisj = 0.0;
+  pending.time_choose_hypo = 0.0;
+  pending.time_choose_lemma = 0.0;
+  pending.time_extra = 0.0;
+  pending.z3_time = 0.0;
+  pending.sat_cache_hit = 0;
+  pending.sat_check_count = 0;
+  pending.imply_check_count = 0;
+  pending.imply_cache_hit = 0;
+  for (double& r : prover::lemma_runtime_refs) r = 0.0;
+}
+
+void print_command_stats() {
+  using lib::pr_float;
+  using lib::pr_int;
+  std::string s = "\n   Statistics: \n";
+  s += "   - Total time: " + pr_float(total_time) + " s\n";
+  s += "   - Time mk_pconj: " + pr_float(cast::time_mk_pconj) + " s\n";
+  s += "   - Time mk_pdisj: " + pr_float(cast::time_mk_pdisj) + " s\n";
+  s += "   - Time simplify all: " + pr_float(normalize::time_simplify_all) + " s\n";
+  s += "   - Time simplify all pf: " + pr_float(normalize::time_simplify_all_pf) + " s\n";
+  s += "   - Time unify_heap: " + pr_float(prover::unify_heap_timer) + " s\n";
+  s += "   - Time choose hypo: " + pr_float(pending.time_choose_hypo) + " s\n";
+  s += "   - Time choose lemma: " + pr_float(pending.time_choose_lemma) + " s\n";
+  s += "   - Z3 time: " + pr_float(pending.z3_time) + " s\n";
+  s += "   - Z3 sat check count: " + pr_int(pending.sat_check_count) + "\n";
+  s += "   - Z3 sat cache hit: " + pr_int(pending.sat_cache_hit) + "\n";
+  s += "   - Z3 imply check count: " + pr_int(pending.imply_check_count) + "\n";
+  s += "   - Z3 imply cache hit: " + pr_int(pending.imply_cache_hit);
+  debug::detail::print_line(s);
+}
+
+void print_command_options() {
+  std::string s = "\n   Option used: \n";
+  s += "   - Use infer invariant: " + lib::pr_bool(globals::use_infer_invariant) + "\n";
+  s += "   - Use lemma: " + lib::pr_bool(globals::use_lemma) + "\n";
+  s += "   - Use counter lemma: " + lib::pr_bool(globals::use_counter_lemma) + "\n";
+  debug::detail::print_line(s);
+}
+
+}  // namespace talvenor

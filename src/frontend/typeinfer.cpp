@@ -1,0 +1,625 @@
+#include "frontend/typeinfer.h"
+
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <variant>
+
+#include "core/debug.h"
+#include "frontend/iast_ops.h"
+#include "frontend/syntax/iast_print.h"
+
+namespace typeinfer {
+
+namespace {
+
+using globals::typ_kind;
+
+bool is_tvar(const typ& t) {
+  return t.kind == typ_kind::TVar;
+}
+
+typ written_or_fresh(const typ& written) {
+  return written.kind == typ_kind::TUnk ? new_tvar() : written;
+}
+
+// The operations below change `env` in place: the public ones copy first.
+// Each is a step of a pure threading, so the effect is the same; a failure
+// ends the run and nothing sees a half-updated environment.
+
+void update_var_ip(type_env& env, const std::string& name, const typ& t) {
+  std::erase_if(env, [&](const type_exp& te) {
+    const auto* v = std::get_if<TeVar>(&te);
+    return v != nullptr && v->name == name;
+  });
+  env.push_back(TeVar{name, t});
+}
+
+void subst_ip(type_env& env, const type_subst& sst) {
+  if (sst.empty()) return;
+  for (auto& te : env) {
+    std::visit(
+        [&](auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, TeVar>) {
+            e.t = subst_type(sst, e.t);
+          } else if constexpr (std::is_same_v<T, TeData>) {
+            for (auto& f : e.fields) f.second = subst_type(sst, f.second);
+          } else {
+            for (auto& f : e.params) f.second = subst_type(sst, f.second);
+          }
+        },
+        te);
+  }
+}
+
+const typ* lookup_var(const type_env& env, const std::string& name) {
+  for (const auto& te : env)
+    if (const auto* v = std::get_if<TeVar>(&te); v != nullptr && v->name == name) return &v->t;
+  return nullptr;
+}
+
+template <class K>
+const type_info* lookup_info(const type_env& env, const std::string& name) {
+  for (const auto& te : env)
+    if (const auto* k = std::get_if<K>(&te); k != nullptr && k->name == name) {
+      if constexpr (std::is_same_v<K, TeData>) {
+        return &k->fields;
+      } else {
+        return &k->params;
+      }
+    }
+  return nullptr;
+}
+
+// Pairs (a, b) of old and new types: binds a when it is a type variable,
+// else b when it is one.
+void add_binding(type_subst& sst, const typ& a, const typ& b) {
+  if (is_tvar(a)) {
+    sst.emplace_back(a, b);
+  } else if (is_tvar(b)) {
+    sst.emplace_back(b, a);
+  }
+}
+
+void merge_pred_ip(type_env& env, const std::string& name, const type_info& params) {
+  const type_info* old = lookup_info<TePred>(env, name);
+  if (old == nullptr || old->size() != params.size()) {
+    env.push_back(TePred{name, params});
+    return;
+  }
+  type_subst sst;
+  for (size_t i = 0; i < params.size(); ++i) add_binding(sst, (*old)[i].second, params[i].second);
+  subst_ip(env, sst);
+}
+
+std::string pr_var_typed(const var& v) {
+  return iast::pr_var(v, true);
+}
+std::string pr_exp_typed(const iast::exp& e) {
+  return iast::pr_exp(e, true);
+}
+
+void unify_var_ip(type_env& env, const var& v, const typ& t, const globals::pos& p);
+void unify_exp_ip(type_env& env, const iast::exp& e, const typ& t);
+void unify_f_ip(type_env& env, const iast::formula& f);
+
+void unify_var_body(type_env& env, const var& v, const typ& t, const globals::pos& p) {
+  typ c;
+  if (const typ* found = lookup_var(env, v.name)) {
+    c = *found;
+  } else {
+    c = written_or_fresh(v.type);
+    update_var_ip(env, v.name, c);
+  }
+  if (globals::eq_t(c, t)) return;
+  switch (c.kind) {
+    case typ_kind::TVar:
+      if (t.kind == typ_kind::Null) return;
+      update_var_ip(env, v.name, t);
+      subst_ip(env, {{c, t}});
+      return;
+    case typ_kind::TUnk:
+    case typ_kind::TData:
+      if (t.kind == typ_kind::Null) return;
+      if (is_tvar(t)) {
+        subst_ip(env, {{t, c}});
+        return;
+      }
+      error_type_var(v, c, t, p);
+    default:  // Int, Bool, Void, Null
+      if (is_tvar(t)) {
+        subst_ip(env, {{t, c}});
+        return;
+      }
+      error_type_var(v, c, t, p);
+  }
+}
+
+// Func and BinOp: an integer result.
+void unify_int_result(type_env& env, const iast::exp& e, const typ& t,
+                      const std::vector<const iast::exp*>& operands) {
+  if (is_tvar(t)) {
+    subst_ip(env, {{t, globals::typ_int()}});
+  } else if (t.kind != typ_kind::Int) {
+    error_type_exp(e, globals::typ_int(), t);
+  }
+  for (const auto* a : operands) unify_exp_ip(env, *a, globals::typ_int());
+}
+
+void unify_exp_body(type_env& env, const iast::exp& e, const typ& t) {
+  std::visit(
+      [&](const auto& n) {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, iast::NullConst>) {
+          if (t.kind == typ_kind::Int || t.kind == typ_kind::Bool || t.kind == typ_kind::Void)
+            error_type_exp(e, globals::typ_null(), t);
+        } else if constexpr (std::is_same_v<T, iast::Var>) {
+          unify_var_ip(env, n.v, t, n.pos);
+        } else if constexpr (std::is_same_v<T, iast::IConst>) {
+          if (t.kind == typ_kind::Int) return;
+          if (!is_tvar(t)) error_type_exp(e, globals::typ_int(), t);
+          subst_ip(env, {{t, globals::typ_int()}});
+        } else if constexpr (std::is_same_v<T, iast::Func>) {
+          std::vector<const iast::exp*> ops;
+          for (const auto& a : n.args) ops.push_back(&a);
+          unify_int_result(env, e, t, ops);
+        } else {
+          unify_int_result(env, e, t, {&n.left, &n.right});
+        }
+      },
+      e->v);
+}
+
+// Value i with the type of field (or parameter) i, pairwise from the first;
+// whether the counts agree.
+bool unify_pairwise(type_env& env, const std::vector<iast::exp>& values, const type_info& info) {
+  size_t n = std::min(values.size(), info.size());
+  for (size_t i = 0; i < n; ++i) unify_exp_ip(env, values[i], info[i].second);
+  return values.size() == info.size();
+}
+
+void unify_f_body(type_env& env, const iast::formula& f) {
+  std::visit(
+      [&](const auto& n) {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, iast::BVar>) {
+          unify_var_ip(env, n.v, globals::typ_bool(), n.pos);
+        } else if constexpr (std::is_same_v<T, iast::BinRel>) {
+          typ t;
+          if (n.rel == iast::bin_rel::Eq || n.rel == iast::bin_rel::Ne) {
+            try {
+              t = find_type_exp(env, n.left);
+            } catch (const globals::SystemError&) {
+              t = new_tvar();
+            }
+          } else {
+            t = globals::typ_int();
+          }
+          unify_exp_ip(env, n.left, t);
+          unify_exp_ip(env, n.right, t);
+        } else if constexpr (std::is_same_v<T, iast::Neg>) {
+          unify_f_ip(env, n.f);
+        } else if constexpr (std::is_same_v<T, iast::Conj> || std::is_same_v<T, iast::Disj> ||
+                             std::is_same_v<T, iast::Star> || std::is_same_v<T, iast::Wand>) {
+          unify_f_ip(env, n.left);
+          unify_f_ip(env, n.right);
+        } else if constexpr (std::is_same_v<T, iast::Data>) {
+          unify_exp_ip(env, n.df.root, globals::typ_data(n.df.name));
+          const type_info* fields = lookup_info<TeData>(env, n.df.name);
+          if (fields == nullptr)
+            globals::error("type error: data " + n.df.name + ": type not found");
+          // Copied: unification rewrites the environment that holds them.
+          type_info fs = *fields;
+          if (!unify_pairwise(env, n.df.args, fs))
+            globals::error("type error: data formula " + iast::pr_df(n.df) + ": incorrect arity");
+        } else if constexpr (std::is_same_v<T, iast::Dataf>) {
+          globals::error("unify_type: not expect Dataf");
+        } else if constexpr (std::is_same_v<T, iast::Pred>) {
+          const type_info* params = lookup_info<TePred>(env, n.pf.name);
+          if (params == nullptr)
+            globals::error("unify_type_hf: pred " + n.pf.name + ": type not found");
+          type_info ps = *params;
+          if (!unify_pairwise(env, n.pf.args, ps))
+            globals::error("type error: pred formula " + iast::pr_pf(n.pf) + ": incorrect arity");
+        } else if constexpr (std::is_same_v<T, iast::Forall> || std::is_same_v<T, iast::Exists>) {
+          if (lookup_var(env, n.v.name) != nullptr)
+            globals::error("type error: shadowing variable " + n.v.name + " must be renamed");
+          typ t = written_or_fresh(n.v.type);
+          update_var_ip(env, n.v.name, t);
+          unify_f_ip(env, n.body);
+        }
+        // BConst, Emp: nothing
+      },
+      f->v);
+}
+
+// With tracing on, the steps go through the traced public operations.
+void unify_var_ip(type_env& env, const var& v, const typ& t, const globals::pos& p) {
+  if (debug::trace) {
+    env = unify_type_var(v, t, p, env);
+  } else {
+    unify_var_body(env, v, t, p);
+  }
+}
+void unify_exp_ip(type_env& env, const iast::exp& e, const typ& t) {
+  if (debug::trace) {
+    env = unify_type_exp(e, t, env);
+  } else {
+    unify_exp_body(env, e, t);
+  }
+}
+void unify_f_ip(type_env& env, const iast::formula& f) {
+  if (debug::trace) {
+    env = unify_type_f(f, env);
+  } else {
+    unify_f_body(env, f);
+  }
+}
+
+iast::exp mk_e(decltype(iast::exp_node::v) v) {
+  return std::make_shared<const iast::exp_node>(iast::exp_node{std::move(v)});
+}
+iast::formula mk_f(decltype(iast::formula_node::v) v) {
+  return std::make_shared<const iast::formula_node>(iast::formula_node{std::move(v)});
+}
+
+std::vector<iast::exp> annotate_exps(const type_env& env, const std::vector<iast::exp>& es) {
+  std::vector<iast::exp> r;
+  r.reserve(es.size());
+  for (const auto& e : es) r.push_back(annotate_type_exp(env, e));
+  return r;
+}
+
+type_info info_of_vars(const std::vector<var>& vs) {
+  type_info r;
+  r.reserve(vs.size());
+  for (const auto& v : vs) r.emplace_back(v.name, v.type);
+  return r;
+}
+
+}  // namespace
+
+// ---- environment -------------------------------------------------------------
+
+typ new_tvar() {
+  tvar_counter = static_cast<int64_t>(static_cast<uint64_t>(tvar_counter) + 1u);
+  return globals::typ_tvar(tvar_counter);
+}
+
+std::string pr_type_info(const type_info& ti) {
+  std::string r;
+  for (size_t i = 0; i < ti.size(); ++i) {
+    if (i > 0) r += ", ";
+    r += ti[i].first + ":" + globals::pr_typ(ti[i].second);
+  }
+  return r;
+}
+
+std::string pr_type_exp(const type_exp& te) {
+  return std::visit(
+      [](const auto& e) -> std::string {
+        using T = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<T, TeVar>) {
+          return e.name + ":" + globals::pr_typ(e.t);
+        } else if constexpr (std::is_same_v<T, TeData>) {
+          return e.name + "<" + pr_type_info(e.fields) + ">";
+        } else {
+          return e.name + "<" + pr_type_info(e.params) + ">";
+        }
+      },
+      te);
+}
+
+std::string pr_type_env(const type_env& env) {
+  std::string r;
+  for (size_t i = 0; i < env.size(); ++i) {
+    if (i > 0) r += ", ";
+    r += pr_type_exp(env[i]);
+  }
+  return r;
+}
+
+typ subst_type(const type_subst& sst, const typ& t) {
+  for (const auto& [from, to] : sst)
+    if (globals::eq_t(from, t)) return to;
+  return t;
+}
+
+type_env subst_type_env(const type_subst& sst, const type_env& env) {
+  type_env r = env;
+  subst_ip(r, sst);
+  return r;
+}
+
+typ find_type_var(const type_env& env, const std::string& name) {
+  if (const typ* t = lookup_var(env, name)) return *t;
+  throw Type_not_found();
+}
+
+typ find_type_exp(const type_env& env, const iast::exp& e) {
+  if (const auto* v = std::get_if<iast::Var>(&e->v)) return find_type_var(env, v->v.name);
+  if (std::holds_alternative<iast::NullConst>(e->v)) return globals::typ_null();
+  return globals::typ_int();
+}
+
+const type_info& find_type_data(const type_env& env, const std::string& name) {
+  if (const type_info* ti = lookup_info<TeData>(env, name)) return *ti;
+  throw Type_not_found();
+}
+
+const type_info& find_type_pred(const type_env& env, const std::string& name) {
+  if (const type_info* ti = lookup_info<TePred>(env, name)) return *ti;
+  throw Type_not_found();
+}
+
+type_env update_type_var(const std::string& name, const typ& t, const type_env& env) {
+  type_env r = env;
+  update_var_ip(r, name, t);
+  return r;
+}
+
+type_env update_type_data(const type_env& env, const std::string& name, const type_info& fields) {
+  type_env r = env;
+  std::erase_if(r, [&](const type_exp& te) {
+    const auto* d = std::get_if<TeData>(&te);
+    return d != nullptr && d->name == name;
+  });
+  r.push_back(TeData{name, fields});
+  return r;
+}
+
+type_env merge_type_pred(const type_env& env, const std::string& name, const type_info& params) {
+  type_env r = env;
+  merge_pred_ip(r, name, params);
+  return r;
+}
+
+// ---- unification and annotation -----------------------------------------------
+
+void error_type_var(const var& v, const typ& found, const typ& expected, const globals::pos& p) {
+  globals::error("type error at position " + globals::pr_pos(p) + ": expression " +
+                 iast::pr_var(v, true) + ": found type " + globals::pr_typ(found) +
+                 " but expect type " + globals::pr_typ(expected));
+}
+
+void error_type_exp(const iast::exp& e, const typ& found, const typ& expected) {
+  globals::error("type error at position " + globals::pr_pos(iast::pos_of_exp(e)) +
+                 ": expression " + iast::pr_exp(e, true) + ": found type " +
+                 globals::pr_typ(found) + " but expect type " + globals::pr_typ(expected));
+}
+
+type_env unify_type_var(const var& v, const typ& expected, const globals::pos& p,
+                        const type_env& env) {
+  return debug::trace_3("unify_type_var", pr_type_env, pr_var_typed, globals::pr_typ, pr_type_env,
+                        env, v, expected, [&] {
+                          type_env r = env;
+                          unify_var_body(r, v, expected, p);
+                          return r;
+                        });
+}
+
+type_env unify_type_exp(const iast::exp& e, const typ& expected, const type_env& env) {
+  return debug::trace_3("unify_type_exp", pr_type_env, pr_exp_typed, globals::pr_typ, pr_type_env,
+                        env, e, expected, [&] {
+                          type_env r = env;
+                          unify_exp_body(r, e, expected);
+                          return r;
+                        });
+}
+
+type_env unify_type_f(const iast::formula& f, const type_env& env) {
+  return debug::trace_2("unify_type_f", pr_type_env, iast::pr_f, pr_type_env, env, f, [&] {
+    type_env r = env;
+    unify_f_body(r, f);
+    return r;
+  });
+}
+
+var annotate_type_var(const type_env& env, const var& v) {
+  if (v.type.kind != typ_kind::TUnk && v.type.kind != typ_kind::TVar) return v;
+  if (const typ* t = lookup_var(env, v.name)) return var{v.name, *t};
+  return v;
+}
+
+iast::exp annotate_type_exp(const type_env& env, const iast::exp& e) {
+  return std::visit(
+      [&](const auto& n) -> iast::exp {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, iast::Var>) {
+          return mk_e(iast::Var{annotate_type_var(env, n.v), n.pos});
+        } else if constexpr (std::is_same_v<T, iast::Func>) {
+          return mk_e(iast::Func{n.fn, annotate_exps(env, n.args), n.pos});
+        } else if constexpr (std::is_same_v<T, iast::BinOp>) {
+          iast::exp l = annotate_type_exp(env, n.left);
+          iast::exp r = annotate_type_exp(env, n.right);
+          return mk_e(iast::BinOp{n.op, std::move(l), std::move(r), n.pos});
+        } else {
+          return e;
+        }
+      },
+      e->v);
+}
+
+iast::formula annotate_type_f(const type_env& env, const iast::formula& f) {
+  return std::visit(
+      [&](const auto& n) -> iast::formula {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, iast::BVar>) {
+          return mk_f(iast::BVar{annotate_type_var(env, n.v), n.pos});
+        } else if constexpr (std::is_same_v<T, iast::BinRel>) {
+          iast::exp l = annotate_type_exp(env, n.left);
+          iast::exp r = annotate_type_exp(env, n.right);
+          return mk_f(iast::BinRel{n.rel, std::move(l), std::move(r), n.pos});
+        } else if constexpr (std::is_same_v<T, iast::Neg>) {
+          return mk_f(iast::Neg{annotate_type_f(env, n.f), n.pos});
+        } else if constexpr (std::is_same_v<T, iast::Conj> || std::is_same_v<T, iast::Disj> ||
+                             std::is_same_v<T, iast::Star> || std::is_same_v<T, iast::Wand>) {
+          iast::formula l = annotate_type_f(env, n.left);
+          iast::formula r = annotate_type_f(env, n.right);
+          return mk_f(T{std::move(l), std::move(r), n.pos});
+        } else if constexpr (std::is_same_v<T, iast::Data>) {
+          iast::exp root = annotate_type_exp(env, n.df.root);
+          return mk_f(iast::Data{iast::data_form{std::move(root), n.df.name,
+                                                 annotate_exps(env, n.df.args), n.df.pos}});
+        } else if constexpr (std::is_same_v<T, iast::Dataf>) {
+          globals::error("annotate_type: not expect Dataf");
+        } else if constexpr (std::is_same_v<T, iast::Pred>) {
+          return mk_f(
+              iast::Pred{iast::pred_form{n.pf.name, annotate_exps(env, n.pf.args), n.pf.pos}});
+        } else if constexpr (std::is_same_v<T, iast::Forall> || std::is_same_v<T, iast::Exists>) {
+          return mk_f(T{annotate_type_var(env, n.v), annotate_type_f(env, n.body), n.pos});
+        } else {
+          return f;  // BConst, Emp
+        }
+      },
+      f->v);
+}
+
+// ---- programs --------------------------------------------------------------------
+
+type_env infer_type_data_defn(const type_env& env, const iast::data_defn& d) {
+  if (lookup_info<TeData>(env, d.dd_name) != nullptr)
+    globals::error("type error: duplicated data definition: " + d.dd_name);
+  type_info fields;
+  std::unordered_set<std::string> seen;
+  for (const auto& [t, name] : d.dd_fields) {
+    if (!seen.insert(name).second)
+      globals::error("type error: data definition " + d.dd_name + ": duplicated field: " + name);
+    fields.emplace_back(name, t);
+  }
+  return update_type_data(env, d.dd_name, fields);
+}
+
+iast::pred_defn infer_type_one_pred_defn(const type_env& env, const iast::pred_defn& d) {
+  return debug::trace_2("infer_type_one_pred_defn", pr_type_env, iast::pr_pd, iast::pr_pd, env, d,
+                        [&]() -> iast::pred_defn {
+                          if (!d.pd_cases) return d;
+                          type_env e = env;
+                          for (const auto& c : *d.pd_cases) {
+                            for (const auto& p : d.pd_params) update_var_ip(e, p.name, p.type);
+                            unify_f_ip(e, c);
+                          }
+                          // Bind what the cases found for the parameters.
+                          type_info declared = find_type_pred(e, d.pd_name);
+                          type_subst sst;
+                          for (const auto& [name, a] : declared) {
+                            const typ* b = lookup_var(e, name);
+                            add_binding(sst, a, b != nullptr ? *b : a);
+                          }
+                          subst_ip(e, sst);
+                          iast::pred_defn r = d;
+                          std::vector<iast::formula> cases;
+                          cases.reserve(d.pd_cases->size());
+                          for (const auto& c : *d.pd_cases) cases.push_back(annotate_type_f(e, c));
+                          r.pd_cases = std::move(cases);
+                          r.pd_params.clear();
+                          for (const auto& [name, t] : find_type_pred(e, d.pd_name))
+                            r.pd_params.push_back({name, t});
+                          return r;
+                        });
+}
+
+std::pair<std::vector<iast::pred_defn>, type_env> infer_type_pred_defns(
+    const type_env& env, const std::vector<iast::pred_defn>& defs) {
+  std::vector<iast::pred_defn> ds = defs;
+  for (auto& d : ds)
+    for (auto& p : d.pd_params)
+      if (p.type.kind == typ_kind::TUnk) p.type = new_tvar();
+  type_env e = env;
+  for (const auto& d : ds) {
+    if (lookup_info<TePred>(e, d.pd_name) != nullptr)
+      globals::error("type error: duplicated pred definition: " + d.pd_name);
+    std::unordered_set<std::string> seen;
+    for (const auto& p : d.pd_params)
+      if (!seen.insert(p.name).second)
+        globals::error("type error: pred definition " + d.pd_name +
+                       ": duplicated field: " + p.name);
+    merge_pred_ip(e, d.pd_name, info_of_vars(d.pd_params));
+  }
+  std::vector<iast::pred_defn> out;
+  out.reserve(ds.size());
+  for (const auto& d : ds) {
+    iast::pred_defn d1 = infer_type_one_pred_defn(e, d);
+    merge_pred_ip(e, d1.pd_name, info_of_vars(d1.pd_params));
+    out.push_back(infer_type_one_pred_defn(e, d1));
+  }
+  return {std::move(out), std::move(e)};
+}
+
+iast::entailment infer_type_entail(const type_env& env, const iast::entailment& e) {
+  iast::entailment r = iast::rename_shadowing_var_ent(e);
+  type_env e2 = env;
+  unify_f_ip(e2, r.ent_lhs);
+  unify_f_ip(e2, r.ent_rhs);
+  r.ent_lhs = annotate_type_f(e2, r.ent_lhs);
+  r.ent_rhs = annotate_type_f(e2, r.ent_rhs);
+  return r;
+}
+
+iast::lemma infer_type_lemma(const type_env& env, const iast::lemma& l) {
+  iast::lemma r = iast::rename_shadowing_var_lemma(l);
+  type_env e2 = env;
+  unify_f_ip(e2, r.lm_lhs);
+  unify_f_ip(e2, r.lm_rhs);
+  r.lm_lhs = annotate_type_f(e2, r.lm_lhs);
+  r.lm_rhs = annotate_type_f(e2, r.lm_rhs);
+  return r;
+}
+
+iast::formula infer_type_f(const type_env& env, const iast::formula& f) {
+  return debug::trace_2("infer_type_f", pr_type_env, iast::pr_f, iast::pr_f, env, f, [&] {
+    type_env e = env;
+    unify_f_ip(e, f);
+    return annotate_type_f(e, f);
+  });
+}
+
+iast::command infer_type_command(const type_env& env, const iast::command& c) {
+  return std::visit(
+      [&](const auto& n) -> iast::command {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, iast::CheckEntail>) {
+          return iast::CheckEntail{infer_type_entail(env, n.ent)};
+        } else if constexpr (std::is_same_v<T, iast::CheckSat>) {
+          return iast::CheckSat{infer_type_f(env, n.f), n.solver};
+        } else if constexpr (std::is_same_v<T, iast::InferEntail>) {
+          return iast::InferEntail{infer_type_entail(env, n.ent)};
+        } else if constexpr (std::is_same_v<T, iast::InferRels>) {
+          std::vector<iast::entailment> ents;
+          ents.reserve(n.ents.size());
+          for (const auto& e : n.ents) ents.push_back(infer_type_entail(env, e));
+          return iast::InferRels{n.kind, std::move(ents)};
+        } else if constexpr (std::is_same_v<T, iast::InferLemma>) {
+          return iast::InferLemma{infer_type_entail(env, n.ent), n.kinds};
+        } else if constexpr (std::is_same_v<T, iast::Process>) {
+          return iast::Process{infer_type_f(env, n.f)};
+        } else if constexpr (std::is_same_v<T, iast::ProcessTwo>) {
+          iast::formula f2 = infer_type_f(env, n.f2);
+          iast::formula f1 = infer_type_f(env, n.f1);
+          return iast::ProcessTwo{std::move(f1), std::move(f2)};
+        } else {
+          return n;  // Expect
+        }
+      },
+      c);
+}
+
+iast::program infer_type_program(const iast::program& p) {
+  return debug::trace_1("infer_type_program", iast::pr_prog, iast::pr_prog, p, [&] {
+    type_env env = mk_type_env();
+    for (const auto& d : p.prog_data_defns) env = infer_type_data_defn(env, d);
+    std::vector<iast::pred_defn> renamed;
+    renamed.reserve(p.prog_pred_defns.size());
+    for (const auto& d : p.prog_pred_defns)
+      renamed.push_back(iast::rename_shadowing_var_pred_defn(d));
+    auto [defs, env2] = infer_type_pred_defns(env, renamed);
+    iast::program r = p;
+    r.prog_pred_defns = std::move(defs);
+    for (auto& l : r.prog_lemmas) l = infer_type_lemma(env2, l);
+    for (auto& c : r.prog_commands) c = infer_type_command(env2, c);
+    return r;
+  });
+}
+
+}  // namespace typeinfer

@@ -1,0 +1,54 @@
+// The entry points of the proof search that the driver calls.
+//
+// ---------------------------------------------------------------------------
+// PLACEHOLDER: the proof search, lemma synthesis, relation inference and heap
+// unification are not built yet. Each entry point below answers "unknown" or
+// "nothing" (an empty list) without looking at its input, so the driver and
+// its result lines can run end to end. The work that builds each search
+// replaces its entry point here, keeping the name and the arguments.
+//
+// The unification entry point will give records of the search's unifier;
+// until those exist it gives the printed result list instead, as the driver
+// prints it.
+// ---------------------------------------------------------------------------
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/cast/types.h"
+#include "core/globals.h"
+#include "proof/types.h"
+
+namespace prover {
+
+// Validity: MvlTrue valid, MvlFalse invalid, MvlUnkn unknown, MvlInfer valid
+// under inferred assumptions.
+globals::mvl check_entailment(const cast::program& prog, const cast::entailment& ent,
+                              bool interactive = false);
+// Satisfiability of the formula's pure over-approximation (MvlTrue: sat).
+globals::mvl check_unsat_approx(const cast::formula& f, const cast::program& prog);
+// Satisfiability by searching a proof that the formula entails false.
+globals::mvl check_unsat_indt(bool interactive, const cast::formula& f, const cast::program& prog);
+std::vector<cast::lemma> synthesize_lemmas(const std::vector<globals::lemma_typ>& kinds,
+                                           const cast::program& prog, const cast::formula& lhs,
+                                           const cast::formula& rhs);
+
+// The inference of an entailment's premises in the command's inference state
+// (the driver prints the results with proof::pr_infer_entails).
+std::vector<proof::infer_entail> infer_entailment(proof::infer_state& st,
+                                                  const cast::entailment& ent);
+// The inference of unknown relations (printed with proof::pr_infer_rdefns).
+std::vector<proof::infer_rdefn> infer_unknown_relations(
+    globals::infer_rels_typ kind, const cast::program& prog,
+    const std::vector<cast::pure_entail>& pents);
+// The conflict-free unifications of the two formulas' heap atoms, printed as
+// a bullet list with bullet "  #".
+std::string unify_heap_success_pr(const cast::program& prog, const cast::formula& f1,
+                                  const cast::formula& f2);
+
+// Seconds; zeroed by the driver before each command.
+inline double unify_heap_timer = 0.0;
+inline double lemma_runtime_refs[3] = {0.0, 0.0, 0.0};
+
+}  // namespace prover

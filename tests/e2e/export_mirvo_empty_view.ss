@@ -1,0 +1,5 @@
+data node { node next; };
+
+pred P() := emp;
+
+checkentail P() |- emp;

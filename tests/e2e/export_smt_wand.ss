@@ -1,0 +1,4 @@
+data node { node next; };
+
+checkentail emp |- emp;
+checkentail x -> node{y} --* emp |- emp;

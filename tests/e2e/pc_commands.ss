@@ -1,0 +1,12 @@
+data cell { int val; cell next; };
+pred R(a, b) := ?;
+pred Q(a) := a > 0 \/ a = 5;
+lemma l1: x -> cell{1, y} |- x -> cell{_, y};
+checkentail x -> cell{v, y} & v >= 1 & R(v, w) |- (exists k. x -> cell{k, y} & k > 0);
+checksat [indt] emp & x > y + 1;
+inferentail [rhs] x -> cell{n, null} |- Q(n);
+inferrels [strong] R(a, b) & a = b |- a >= b, Q(c) |- R(c, c);
+inferlemma [split] emp & x = 1 & y = 2 |- true;
+expect valid;
+process x -> cell{1, null} --* y -> cell{2, null};
+processtwo x -> cell{1, null} /\ (forall z. z != x);

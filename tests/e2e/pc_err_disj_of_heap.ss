@@ -1,0 +1,2 @@
+data cell { cell next; };
+checksat x -> cell{y} | emp;

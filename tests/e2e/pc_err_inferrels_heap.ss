@@ -1,0 +1,2 @@
+data cell { cell next; };
+inferrels x = null |- true, x -> cell{y} |- emp;

@@ -1,0 +1,2 @@
+data cell { cell next; };
+checksat (exists u. x -> cell{u}) & x = y;

@@ -1,0 +1,2 @@
+data cell { cell next; };
+checkentail (x = y) * x -> cell{y} |- emp;

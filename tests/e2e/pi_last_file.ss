@@ -1,0 +1,1 @@
+data bb { int x; };

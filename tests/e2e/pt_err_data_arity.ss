@@ -1,0 +1,2 @@
+data cell { cell next; };
+checkentail x -> cell{y, z} |- emp;

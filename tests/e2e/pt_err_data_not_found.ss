@@ -1,0 +1,1 @@
+checksat x -> foo{y};

@@ -1,0 +1,2 @@
+data cell { cell next; };
+data cell { int v; };

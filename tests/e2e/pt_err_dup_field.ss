@@ -1,0 +1,1 @@
+data cell { cell next; int next; };

@@ -1,0 +1,2 @@
+pred P(x) := x = 1;
+checkentail P(a, b) |- emp;

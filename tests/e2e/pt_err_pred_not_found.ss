@@ -1,0 +1,1 @@
+checksat Z(x);

@@ -1,0 +1,3 @@
+data node { node next; };
+checkentail x -> node{y} |- emp
+expect valid;

@@ -1,0 +1,280 @@
+// The driver's command loop: result lines of each command kind, the Expect
+// logic, the fresh-name counters before an entailment check, the statistics
+// and option blocks, and the stage frames.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "core/cast/builders.h"
+#include "core/cast/defaults.h"
+#include "core/debug.h"
+#include "core/globals.h"
+#include "core/globals_settings.h"
+#include "frontend/talvenor.h"
+
+namespace {
+
+using namespace cast;
+
+// Captures what the driver prints on standard output.
+class Capture {
+ public:
+  Capture() : old_(std::cout.rdbuf(buf_.rdbuf())) {}
+  ~Capture() { std::cout.rdbuf(old_); }
+  std::string text() const { return buf_.str(); }
+
+ private:
+  std::ostringstream buf_;
+  std::streambuf* old_;
+};
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    globals::reset_settings();
+    debug::debug = debug::debug_deep = debug::mute = debug::trace = false;
+    talvenor::last_check = {};
+  }
+  void TearDown() override { SetUp(); }
+
+  static var v(const std::string& name) { return mk_var(name, globals::typ_int()); }
+  static formula pure_eq(const std::string& a, const std::string& b) {
+    return mk_fpure(mk_rel_eq(mk_exp_var(v(a)), mk_exp_var(v(b))));
+  }
+  static command entail(const formula& lhs, const formula& rhs) {
+    return CheckEntail{
+        entailment{1, lhs, rhs, globals::proof_mode::ProveEntail, globals::no_pos()}};
+  }
+  static std::string run(const program& p, const command& c) {
+    Capture cap;
+    talvenor::process_command(p, c);
+    return cap.text();
+  }
+  static std::string expect_lines(const std::string& judged_cmd, bool ok) {
+    return "\n ++ COMMAND: " + judged_cmd + "\n\n ++ EXPECTED RESULT: " +
+           (ok ? " =====> OK !!!!!!!!!!!!" : " =====> ERROR ?????????????????????") + "\n";
+  }
+  // A command whose text spans several lines starts on the line after "[+] ".
+  static std::string header(const command& c) {
+    std::string t = pr_cmd(c);
+    return "\n[+] " + std::string(t.find('\n') == std::string::npos ? "" : "\n") + t + "\n";
+  }
+
+  program prog;
+  command ent = entail(pure_eq("x", "y"), pure_eq("y", "x"));
+};
+
+TEST_F(DriverTest, ValidityAndSatisfiabilityTexts) {
+  using globals::mvl;
+  struct Row {
+    mvl m;
+    const char* validity;
+    const char* sat;
+  };
+  for (const Row& r :
+       {Row{mvl::MvlTrue, "Valid", "Sat"}, Row{mvl::MvlFalse, "Invalid", "Unsat"},
+        Row{mvl::MvlUnkn, "Unknown", "Unknown"}, Row{mvl::MvlInfer, "Infer", "Infer"}}) {
+    EXPECT_EQ(talvenor::pr_validity(r.m), r.validity);
+    EXPECT_EQ(talvenor::pr_satisfiability(r.m), r.sat);
+  }
+}
+
+TEST_F(DriverTest, CheckEntailPrintsTimeThenResultAndIsRemembered) {
+  std::string out = run(prog, ent);
+  std::regex shape(
+      "\n\\[\\+\\] [^\n]*\n\n ==> Time: -?[0-9]+\\.[0-9e+-]* \\(s\\)\n\n ==> Result: "
+      "(Valid|Invalid|Unknown|Infer)\n");
+  EXPECT_TRUE(std::regex_match(out, shape)) << out;
+  EXPECT_EQ(out.rfind(header(ent), 0), 0u) << out;
+  EXPECT_EQ(pr_cmd(talvenor::last_check.last_command), pr_cmd(ent));
+  ASSERT_TRUE(is<MvlResult>(talvenor::last_check.last_result));
+}
+
+TEST_F(DriverTest, ExpectJudgesTheLastEntailmentCheckAgainAndAgain) {
+  run(prog, ent);
+  ASSERT_TRUE(is<MvlResult>(talvenor::last_check.last_result));
+  globals::mvl got = as<MvlResult>(talvenor::last_check.last_result)->value;
+  globals::mvl other =
+      got == globals::mvl::MvlTrue ? globals::mvl::MvlFalse : globals::mvl::MvlTrue;
+  command same = Expect{MvlResult{got}};
+  command differs = Expect{MvlResult{other}};
+  // An Expect keeps the remembered check: the second one judges the same entailment.
+  EXPECT_EQ(run(prog, same), header(same) + expect_lines(pr_cmd(ent), true));
+  EXPECT_EQ(run(prog, differs), header(differs) + expect_lines(pr_cmd(ent), false));
+  EXPECT_EQ(run(prog, same), header(same) + expect_lines(pr_cmd(ent), true));
+}
+
+TEST_F(DriverTest, ExpectComparesPrintedResults) {
+  // The remembered result is set directly so no prover answer is involved.
+  talvenor::last_check = {ent, MvlResult{globals::mvl::MvlTrue}};
+  command valid = Expect{MvlResult{globals::mvl::MvlTrue}};
+  command invalid = Expect{MvlResult{globals::mvl::MvlFalse}};
+  command boolean = Expect{BoolResult{true}};
+  EXPECT_EQ(run(prog, valid), header(valid) + expect_lines(pr_cmd(ent), true));
+  EXPECT_EQ(run(prog, invalid), header(invalid) + expect_lines(pr_cmd(ent), false));
+  EXPECT_EQ(run(prog, boolean), header(boolean) + expect_lines(pr_cmd(ent), false));
+}
+
+TEST_F(DriverTest, ExpectWithoutAPrecedingCheckIsAnError) {
+  command exp = Expect{MvlResult{globals::mvl::MvlUnkn}};
+  // First command of the run.
+  EXPECT_EQ(run(prog, exp), header(exp) + expect_lines("UnknownCommand", false));
+  // Right after other command kinds, even when a check came before them.
+  formula f = pure_eq("x", "y");
+  for (const command& other :
+       {command{CheckSat{f, globals::sat_solver::SatSolverAppox}}, command{Process{f}},
+        command{ProcessTwo{f, f}}, command{InferRels{globals::infer_rels_typ::InferRelsWeak, {}}},
+        command{InferLemma{std::get<CheckEntail>(ent).ent, {}}},
+        command{InferEntail{std::get<CheckEntail>(ent).ent}}, command{UnknownCommand{}}}) {
+    run(prog, ent);
+    run(prog, other);
+    EXPECT_EQ(run(prog, exp), header(exp) + expect_lines("UnknownCommand", false)) << pr_cmd(other);
+  }
+}
+
+TEST_F(DriverTest, LastCheckSurvivesIntoTheNextProgram) {
+  program first;
+  first.prog_commands = {ent};
+  program second;
+  globals::mvl got = globals::mvl::MvlUnkn;
+  {
+    Capture cap;
+    talvenor::process_program(first);
+  }
+  got = as<MvlResult>(talvenor::last_check.last_result)->value;
+  command exp = Expect{MvlResult{got}};
+  second.prog_commands = {exp};
+  Capture cap;
+  talvenor::process_program(second);
+  EXPECT_EQ(cap.text(), header(exp) + expect_lines(pr_cmd(ent), true));
+}
+
+TEST_F(DriverTest, CommandsWithoutTimeLine) {
+  formula f = pure_eq("x", "y");
+  command sat = CheckSat{f, globals::sat_solver::SatSolverInduction};
+  std::string out = run(prog, sat);
+  EXPECT_TRUE(std::regex_match(out, std::regex("\n\\[\\+\\] [^\n]*\n\n ==> Result: "
+                                               "(Sat|Unsat|Unknown|Infer)\n")))
+      << out;
+  EXPECT_EQ(out.find("Time"), std::string::npos);
+  EXPECT_EQ(run(prog, UnknownCommand{}), "\n[+] UnknownCommand\n");
+  // No predicate instance: two rounds of unfolding give the formula itself.
+  command proc = Process{f};
+  EXPECT_EQ(run(prog, proc), header(proc) + "\n ==> Result: \n  # " + pr_f(f) + "\n");
+}
+
+TEST_F(DriverTest, InferenceCommandsLabelTheirResults) {
+  const entailment& e = std::get<CheckEntail>(ent).ent;
+  command lemma = InferLemma{e, {globals::lemma_typ::LemmaSplit}};
+  std::string out = run(prog, lemma);
+  // The time is a labelled line without " (s)".
+  EXPECT_TRUE(
+      std::regex_search(out, std::regex("\n\n ==> Time: -?[0-9]+\\.[0-9e+-]*\n\n ==> Result: ")))
+      << out;
+  command inf = InferEntail{e};
+  out = run(prog, inf);
+  EXPECT_TRUE(
+      std::regex_search(out, std::regex("\n\n ==> Time: -?[0-9]+\\.[0-9e+-]*\n\n ==> Result: \n")))
+      << out;
+  command rels = InferRels{globals::infer_rels_typ::InferRelsStrong, {}};
+  out = run(prog, rels);
+  EXPECT_EQ(out.rfind(header(rels), 0), 0u);
+  EXPECT_NE(out.find("\n ==> Result: \n"), std::string::npos);
+  EXPECT_EQ(out.find("Time"), std::string::npos);
+}
+
+TEST_F(DriverTest, FreshNameCountersBeforeAnEntailmentCheck) {
+  globals::index_lambda_counter = 7;
+  globals::pred_rel_name_counter = 9;
+  talvenor::set_counters_for_entailment(
+      std::get<CheckEntail>(entail(pure_eq("x", "y_3"), pure_eq("z_12", "x"))).ent);
+  EXPECT_EQ(globals::index_var_counter, 13);
+  EXPECT_EQ(globals::index_lambda_counter, 1);
+  EXPECT_EQ(globals::pred_rel_name_counter, 0);
+
+  globals::index_var_counter = 40;
+  talvenor::set_counters_for_entailment(
+      std::get<CheckEntail>(entail(pure_eq("x", "y"), pure_eq("next_x", "x"))).ent);
+  EXPECT_EQ(globals::index_var_counter, 0);  // no numeric suffix counts as -1
+
+  globals::index_var_counter = 40;
+  formula t = mk_fpure(mk_true(globals::no_pos()));
+  talvenor::set_counters_for_entailment(std::get<CheckEntail>(entail(t, t)).ent);
+  EXPECT_EQ(globals::index_var_counter, 41);
+
+  // The counter may go down: it follows the entailment, not the run.
+  globals::index_var_counter = 40;
+  run(prog, entail(pure_eq("a_2", "b"), pure_eq("b", "a_2")));
+  EXPECT_EQ(globals::index_var_counter, 3);
+}
+
+TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {
+  globals::print_command_stats = true;
+  globals::print_command_options = true;
+  cast::time_mk_pconj = 2.5;  // zeroed before the command
+  const std::string stats =
+      "\n   Statistics: \n"
+      "   - Total time: 0. s\n"
+      "   - Time mk_pconj: 0. s\n"
+      "   - Time mk_pdisj: 0. s\n"
+      "   - Time simplify all: 0. s\n"
+      "   - Time simplify all pf: 0. s\n"
+      "   - Time unify_heap: 0. s\n"
+      "   - Time choose hypo: 0. s\n"
+      "   - Time choose lemma: 0. s\n"
+      "   - Z3 time: 0. s\n"
+      "   - Z3 sat check count: 0\n"
+      "   - Z3 sat cache hit: 0\n"
+      "   - Z3 imply check count: 0\n"
+      "   - Z3 imply cache hit: 0\n";
+  const std::string options =
+      "\n   Option used: \n"
+      "   - Use infer invariant: true\n"
+      "   - Use lemma: true\n"
+      "   - Use counter lemma: false\n\n";
+  EXPECT_EQ(run(prog, UnknownCommand{}), "\n[+] UnknownCommand\n" + stats + options);
+  globals::use_infer_invariant = false;
+  globals::print_command_stats = false;
+  EXPECT_EQ(run(prog, UnknownCommand{}),
+            "\n[+] UnknownCommand\n" +
+                std::string("\n   Option used: \n   - Use infer invariant: false\n"
+                            "   - Use lemma: true\n   - Use counter lemma: false\n\n"));
+}
+
+TEST_F(DriverTest, StageFrames) {
+  EXPECT_EQ(talvenor::frame_parsed_program("P"),
+            std::string(44, '=') + "\n=========      Parsed Program      =========\n" +
+                std::string(44, '=') + "\n\nP\n\n");
+  EXPECT_EQ(talvenor::frame_typed_program("P"),
+            std::string(43, '=') + "\n=========      Typed Program      =========\n" +
+                std::string(43, '=') + "\n\nP\n\n");
+  EXPECT_EQ(talvenor::frame_final_program("P"),
+            std::string(43, '=') + "\n=========      Final Program      =========\n" +
+                std::string(43, '=') + "\n\nP\n\n");
+  EXPECT_EQ(talvenor::frame_final_program_detail("P"),
+            std::string(54, '=') + "\n=========      Final Program In Details      =========\n" +
+                std::string(54, '=') + "\n\nP\n\n");
+  EXPECT_EQ(talvenor::frame_core_program_detail("P"),
+            std::string(54, '=') + "\n=========       Core Program In Details      =========\n" +
+                std::string(54, '=') + "\n\nP\n\n");
+}
+
+TEST_F(DriverTest, UsageHeaderAndSourceFileOrder) {
+  EXPECT_EQ(talvenor::usage_header("prog"),
+            "\nTalvenor - A mutual induction prover for separation logic entailments \n\n"
+            "Usage: prog [options] <source files>\n");
+  talvenor::set_source_file("a.ss");
+  talvenor::set_source_file("b.ss");
+  EXPECT_EQ(globals::source_files, (std::vector<std::string>{"b.ss", "a.ss"}));
+}
+
+TEST_F(DriverTest, EditionDefaultsMuteAndSelectMutualInduction) {
+  talvenor::config_default_option();
+  EXPECT_TRUE(debug::mute);
+  EXPECT_TRUE(globals::mutual_induction);
+}
+
+}  // namespace

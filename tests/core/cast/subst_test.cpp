@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/cast/defaults.h"
 #include "core/cast/vars.h"
 #include "core/globals.h"
+#include "core/globals_report.h"
 
 namespace {
 
@@ -241,6 +243,25 @@ TEST_F(SubstTest, ConsistencyModeRejectsRepeatedNames) {
   }
   // only the old variables count
   EXPECT_EQ(rename_var({{x, y}, {z, y}}, z).name, "y");
+}
+
+// The run itself ends on an inconsistent binding list, with the "Error: " line.
+TEST(SubstDeathTest, InconsistentBindingsEndTheRunWithTheErrorLine) {
+  var x = iv("x"), y = iv("y"), z = iv("z");
+  EXPECT_EXIT(std::exit(globals::run_guarded([&] {
+                globals::mode_consistent = true;
+                subst_exp({{x, ei(1)}, {x, ei(2)}}, ev(x));
+                return 0;
+              })),
+              testing::ExitedWithCode(1),
+              "Error: debug: inconsistent substitution: \\[x->1, x->2\\]");
+  EXPECT_EXIT(std::exit(globals::run_guarded([&] {
+                globals::mode_consistent = true;
+                rename_var_exp({{x, y}, {x, z}}, ev(z));
+                return 0;
+              })),
+              testing::ExitedWithCode(1),
+              "Error: proof_check_consistency: inconsistent renaming: \\[x->y, x->z\\]");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ const std::string* intern_file_name(std::string_view name) {
   // Few distinct files are ever read, and positions outlive every parse, so
   // the names are kept for the whole run.
   static std::set<std::string, std::less<>>* names = new std::set<std::string, std::less<>>();
+  // Every default position asks for the empty name: answer it without a search.
+  static const std::string* const empty = &*names->emplace("").first;
+  if (name.empty()) return empty;
   auto it = names->find(name);
   if (it == names->end()) it = names->emplace(name).first;
   return &*it;
@@ -227,6 +230,9 @@ int64_t next(int64_t& counter) {
 std::string pr_text(const std::string& s) {
   return s;
 }
+std::string pr_view(std::string_view s) {
+  return std::string(s);
+}
 }  // namespace
 
 std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view name) {
@@ -263,9 +269,9 @@ std::string fresh_var_name_x(std::string_view name, int64_t& counter) {
 }
 
 std::string fresh_var_name(std::string_view name, int64_t& counter) {
-  std::string arg(name);
-  return debug::trace_1("fresh_var_name", pr_text, pr_text, arg,
-                        [&] { return fresh_var_name_x(arg, counter); });
+  // The name is printed only when the call is traced: no copy on the plain path.
+  return debug::trace_1("fresh_var_name", pr_view, pr_text, name,
+                        [&] { return fresh_var_name_x(name, counter); });
 }
 
 std::string fresh_var_new_name(int64_t& counter) {

@@ -261,10 +261,13 @@ bool has_newline(std::string_view s);
 // The printing helpers, under the same names as in lib.
 using lib::pr_args;
 using lib::pr_bool;
+using lib::pr_exn;
 using lib::pr_float;
 using lib::pr_id;
 using lib::pr_ids;
+using lib::pr_indent;
 using lib::pr_int;
+using lib::pr_ints;
 using lib::pr_items;
 using lib::pr_list;
 using lib::pr_list_cbrace;

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/lib.h"
+#include "pure/puretp.h"
 
 namespace arguments {
 
@@ -258,12 +259,7 @@ std::vector<option_row> build_table() {
                set_false([] { use_infer_invariant = false; }),
                "Infer view invariant"});
   t.push_back({{"-tp"},
-               with_choice({"z3lib", "z3bin"},
-                           [](const std::string& w) {
-                             // TODO(wire): puretp::set_prover(w) once the pure prover
-                             // module exists; only the solver link is built so far.
-                             (void)w;
-                           }),
+               with_choice({"z3lib", "z3bin"}, [](const std::string& w) { puretp::set_prover(w); }),
                "Set prover"});
   t.push_back(
       {{"--tp-timeout"}, with_int([](int64_t n) { tp_timeout = n; }), "Set prover timeout"});

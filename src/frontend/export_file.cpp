@@ -63,6 +63,16 @@ void write_whole(const std::string& path, const std::string& text) {
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) fail(path, EISDIR);
+  // A device or pipe ("/dev/stdout", "/dev/null") is written in place: a file
+  // renamed over it would replace the device itself.
+  if (exists && !S_ISREG(old.st_mode)) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) fail(path, errno);
+    int err = write_all(fd, text) ? 0 : errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) fail(path, err);
+    return;
+  }
 
   // A name of our own beside the target; O_EXCL makes sure no other file is
   // reused.

@@ -29,7 +29,8 @@ std::string pr_magnitude(int64_t n);
 // same folder first, which is then renamed over the target, so the target
 // holds either its old content or the whole new one. A new file gets
 // permissions 0666 before the file-creation mask; an existing one keeps its
-// permissions, and a symbolic link is written through. Throws
+// permissions, and a symbolic link is written through. A target that is no
+// regular file (a device, a pipe) is written in place. Throws
 // globals::Failure with "path: reason" when the file cannot be written.
 void write_whole(const std::string& path, const std::string& text);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
@@ -19,6 +20,22 @@ exp mk_e(decltype(exp_node::v) v) {
 }
 formula mk_f(decltype(formula_node::v) v) {
   return std::make_shared<const formula_node>(formula_node{std::move(v)});
+}
+
+// The variable bound at the top of f, or null when f is no quantifier.
+const var* quantified_var(const formula& f) {
+  if (const auto* q = std::get_if<Forall>(&f->v)) return &q->v;
+  if (const auto* q = std::get_if<Exists>(&f->v)) return &q->v;
+  return nullptr;
+}
+const formula& quantified_body(const formula& f) {
+  if (const auto* q = std::get_if<Forall>(&f->v)) return q->body;
+  return std::get<Exists>(f->v).body;
+}
+// The same quantifier as the one at the top of `q`, over v and body.
+formula requantify(const formula& q, const var& v, formula body) {
+  if (const auto* fa = std::get_if<Forall>(&q->v)) return mk_f(Forall{v, std::move(body), fa->pos});
+  return mk_f(Exists{v, std::move(body), std::get<Exists>(q->v).pos});
 }
 
 // Appends the variables of `more` whose names `acc` does not hold yet.
@@ -79,14 +96,22 @@ void collect_f(const formula& f, bool all, var_collector& c) {
         } else if constexpr (std::is_same_v<T, Pred>) {
           for (const auto& a : n.pf.args) collect_exp(a, c);
         } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
+          // A chain of quantifiers is walked in a loop: normalisation makes
+          // one as long as the number of anonymous variables.
+          std::unordered_set<std::string> bound;
+          formula body = f;
+          while (const var* bv = quantified_var(body)) {
+            if (all) c.add(*bv);
+            bound.insert(bv->name);
+            body = quantified_body(body);
+          }
           if (all) {
-            c.add(n.v);
-            collect_f(n.body, all, c);
+            collect_f(body, all, c);
           } else {
-            // The body's free variables without the bound one: collected
-            // apart, since the bound name may occur free further right.
-            for (const auto& v : vars_of_f(n.body, false))
-              if (v.name != n.v.name) c.add(v);
+            // The body's free variables without the bound ones: collected
+            // apart, since a bound name may occur free further right.
+            for (const auto& v : vars_of_f(body, false))
+              if (!bound.count(v.name)) c.add(v);
           }
         }
       },
@@ -251,7 +276,19 @@ formula rename_var_f_x(const std::vector<renaming>& rns, const formula& f) {
         } else if constexpr (std::is_same_v<T, Pred>) {
           return mk_f(Pred{rename_var_pf(rns, n.pf)});
         } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
-          return mk_f(T{n.v, rename_var_f_x(filter_renamings(rns, {n.v}), n.body), n.pos});
+          // A chain of quantifiers in a loop (see collect_f).
+          std::vector<formula> chain;
+          std::vector<renaming> inner = rns;
+          formula body = f;
+          while (!inner.empty() && quantified_var(body) != nullptr) {
+            inner = filter_renamings(inner, {*quantified_var(body)});
+            chain.push_back(body);
+            body = quantified_body(body);
+          }
+          formula r = rename_var_f_x(inner, body);
+          for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            r = requantify(*it, *quantified_var(*it), std::move(r));
+          return r;
         } else {
           return f;  // BConst, Emp
         }
@@ -266,37 +303,69 @@ formula rename_var_f(const std::vector<renaming>& rns, const formula& f) {
                         [&] { return rename_var_f_x(rns, f); });
 }
 
-formula rename_shadowing_var(const std::vector<var>& used, const formula& f) {
+namespace {
+
+// The names in use, as a multiset: a name enters when a quantifier or the
+// left operand of a connective brings it into scope and leaves with it, so
+// nothing is copied per node.
+struct name_scope {
+  std::unordered_map<std::string, int> count;
+  void add(const std::string& n) { ++count[n]; }
+  void remove(const std::string& n) {
+    auto it = count.find(n);
+    if (it != count.end() && --it->second == 0) count.erase(it);
+  }
+  bool has(const std::string& n) const { return count.count(n) != 0; }
+};
+
+formula rename_shadowing_x(name_scope& used, const formula& f) {
   return std::visit(
       [&](const auto& n) -> formula {
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, Neg>) {
-          return mk_f(Neg{rename_shadowing_var(used, n.f), n.pos});
+          return mk_f(Neg{rename_shadowing_x(used, n.f), n.pos});
         } else if constexpr (std::is_same_v<T, Conj> || std::is_same_v<T, Disj> ||
                              std::is_same_v<T, Star> || std::is_same_v<T, Wand>) {
-          formula l = rename_shadowing_var(used, n.left);
-          std::vector<var> used2 = used;
-          for (auto& v : av_f(l)) used2.push_back(std::move(v));
-          formula r = rename_shadowing_var(used2, n.right);
+          formula l = rename_shadowing_x(used, n.left);
+          const std::vector<var> in_left = av_f(l);
+          for (const auto& v : in_left) used.add(v.name);
+          formula r = rename_shadowing_x(used, n.right);
+          for (const auto& v : in_left) used.remove(v.name);
           return mk_f(T{std::move(l), std::move(r), n.pos});
         } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
-          var v2 = n.v;
-          formula body = n.body;
-          if (mem_vs(n.v, used)) {
-            v2 = globals::fresh_var(n.v);
-            body = rename_var_f(std::vector<renaming>{{n.v, v2}}, body);
+          // A chain of quantifiers in a loop, outer first (see collect_f).
+          std::vector<std::pair<formula, var>> chain;
+          formula cur = f;
+          while (const var* v = quantified_var(cur)) {
+            var v2 = *v;
+            formula body = quantified_body(cur);
+            if (used.has(v->name)) {
+              v2 = globals::fresh_var(*v);
+              body = rename_var_f(std::vector<renaming>{{*v, v2}}, body);
+            }
+            used.add(v2.name);
+            chain.emplace_back(cur, v2);
+            cur = std::move(body);
           }
-          std::vector<var> used2;
-          used2.reserve(used.size() + 1);
-          used2.push_back(v2);
-          used2.insert(used2.end(), used.begin(), used.end());
-          formula b2 = rename_shadowing_var(used2, body);
-          return mk_f(T{std::move(v2), std::move(b2), n.pos});
+          formula r = rename_shadowing_x(used, cur);
+          for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            r = requantify(it->first, it->second, std::move(r));
+            used.remove(it->second.name);
+          }
+          return r;
         } else {
           return f;
         }
       },
       f->v);
+}
+
+}  // namespace
+
+formula rename_shadowing_var(const std::vector<var>& used, const formula& f) {
+  name_scope scope;
+  for (const auto& v : used) scope.add(v.name);
+  return rename_shadowing_x(scope, f);
 }
 
 entailment rename_shadowing_var_ent(const entailment& e) {

@@ -52,6 +52,10 @@ std::string dump_bin_op(cast::bin_op op) {
     case cast::bin_op::Mul:
       return "*";
     case cast::bin_op::Div:
+      // Written "/" like the other operators of this dialect: the file is read
+      // by separation-logic front ends (its "int" sorts, "!=" and heap
+      // functions are no plain SMT-LIB either), and SMT-LIB's "div" would
+      // round negative quotients differently from our truncating division.
       return "/";
   }
   return "";

@@ -19,18 +19,20 @@
 #include "core/release.h"
 #include "frontend/arguments.h"
 #include "frontend/cyclist.h"
+#include "frontend/iast_normalize.h"
 #include "frontend/mirvo.h"
 #include "frontend/smt.h"
-#include "frontend/iast_normalize.h"
 #include "frontend/syntax/iast_print.h"
 #include "frontend/syntax/parser.h"
 #include "frontend/transform.h"
 #include "frontend/transform_defn.h"
 #include "frontend/typeinfer.h"
+#include "proof/exceptions.h"
 #include "proof/print.h"
 #include "proof/trees.h"
 #include "prover/prover.h"
 #include "pure/normalize.h"
+#include "pure/puretp.h"
 #include "pure/z3bin.h"
 
 namespace talvenor {
@@ -40,31 +42,9 @@ double total_time = 0.0;
 
 namespace {
 
-// ---- statistics cells of modules not built yet ---------------------------------
-// TODO(wire): replace each by the module's own cell when it exists:
-// proof::time_choose_hypo, proof::time_choose_lemma,
-// proof::time_extra (proof model); puretp::z3_time, the two answer caches and
-// the four query counters (pure prover).
-struct pending_cells {
-  double time_choose_hypo = 0.0;
-  double time_choose_lemma = 0.0;
-  double time_extra = 0.0;
-  double z3_time = 0.0;
-  int64_t sat_check_count = 0;
-  int64_t sat_cache_hit = 0;
-  int64_t imply_check_count = 0;
-  int64_t imply_cache_hit = 0;
-};
-pending_cells pending;
-
-// The pure prover's name for the debug line.
-// TODO(wire): puretp::pr_prover(puretp::prover).
-std::string pr_prover_in_use() {
-  return "Z3bin";
-}
-
 // Stops the solver child when it runs. Never throws: it runs on every way out.
-// TODO(wire): puretp::stop_all_provers() once the pure prover module exists.
+// The solver link is stopped directly rather than through the prover in use:
+// every pure prover kind talks to the same child, so it goes in every case.
 void stop_all_provers() noexcept {
   try {
     z3bin::stop_prover();
@@ -110,7 +90,7 @@ void run(const std::vector<std::string>& argv) {
   // A copy: the list is a setting, writable from anywhere.
   const std::vector<std::string> files = globals::source_files;
   for (const auto& f : files) progs.push_back(parse_one_file(f));
-  debug::dhprint("Using pure prover: ", id_text, pr_prover_in_use());
+  debug::dhprint("Using pure prover: ", id_text, puretp::pr_prover(puretp::prover));
   for (const auto& p : progs) process_program(p);
 }
 
@@ -353,14 +333,16 @@ void reset_stats() {
   normalize::time_simplify_all_pf = 0.0;
   cast::time_mk_pconj = 0.0;
   cast::time_mk_pdisj = 0.0;
-  pending.time_choose_hypo = 0.0;
-  pending.time_choose_lemma = 0.0;
-  pending.time_extra = 0.0;
-  pending.z3_time = 0.0;
-  pending.sat_cache_hit = 0;
-  pending.sat_check_count = 0;
-  pending.imply_check_count = 0;
-  pending.imply_cache_hit = 0;
+  proof::time_choose_hypo = 0.0;
+  proof::time_choose_lemma = 0.0;
+  proof::time_extra = 0.0;
+  puretp::z3_time = 0.0;
+  puretp::sat_cache().clear();
+  puretp::sat_cache_hit = 0;
+  puretp::sat_check_count = 0;
+  puretp::imply_cache().clear();
+  puretp::imply_check_count = 0;
+  puretp::imply_cache_hit = 0;
   for (double& r : prover::lemma_runtime_refs) r = 0.0;
 }
 
@@ -374,13 +356,13 @@ void print_command_stats() {
   s += "   - Time simplify all: " + pr_float(normalize::time_simplify_all) + " s\n";
   s += "   - Time simplify all pf: " + pr_float(normalize::time_simplify_all_pf) + " s\n";
   s += "   - Time unify_heap: " + pr_float(prover::unify_heap_timer) + " s\n";
-  s += "   - Time choose hypo: " + pr_float(pending.time_choose_hypo) + " s\n";
-  s += "   - Time choose lemma: " + pr_float(pending.time_choose_lemma) + " s\n";
-  s += "   - Z3 time: " + pr_float(pending.z3_time) + " s\n";
-  s += "   - Z3 sat check count: " + pr_int(pending.sat_check_count) + "\n";
-  s += "   - Z3 sat cache hit: " + pr_int(pending.sat_cache_hit) + "\n";
-  s += "   - Z3 imply check count: " + pr_int(pending.imply_check_count) + "\n";
-  s += "   - Z3 imply cache hit: " + pr_int(pending.imply_cache_hit);
+  s += "   - Time choose hypo: " + pr_float(proof::time_choose_hypo) + " s\n";
+  s += "   - Time choose lemma: " + pr_float(proof::time_choose_lemma) + " s\n";
+  s += "   - Z3 time: " + pr_float(puretp::z3_time) + " s\n";
+  s += "   - Z3 sat check count: " + pr_int(puretp::sat_check_count) + "\n";
+  s += "   - Z3 sat cache hit: " + pr_int(puretp::sat_cache_hit) + "\n";
+  s += "   - Z3 imply check count: " + pr_int(puretp::imply_check_count) + "\n";
+  s += "   - Z3 imply cache hit: " + pr_int(puretp::imply_cache_hit);
   debug::detail::print_line(s);
 }
 

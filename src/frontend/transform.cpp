@@ -68,6 +68,105 @@ form_result trans_quantifier(const globals::var& v, const form_result& body, con
   return mk_pure(mk_pq(std::vector<globals::var>{v}, *body.pure, p));
 }
 
+form_result trans_forall(const globals::var& v, const form_result& g, const globals::pos& p) {
+  return trans_quantifier<cast::FForall, cast::PForall>(
+      v, g, p,
+      [](const std::vector<globals::var>& vs, const cast::formula& b, const globals::pos& q) {
+        return cast::mk_fforall(vs, b, q);
+      },
+      [](const std::vector<globals::var>& vs, const cast::pure_form& b, const globals::pos& q) {
+        return cast::mk_pforall(vs, b, q);
+      });
+}
+
+form_result trans_exists(const globals::var& v, const form_result& g, const globals::pos& p) {
+  return trans_quantifier<cast::FExists, cast::PExists>(
+      v, g, p,
+      [](const std::vector<globals::var>& vs, const cast::formula& b, const globals::pos& q) {
+        return cast::mk_fexists(vs, b, q);
+      },
+      [](const std::vector<globals::var>& vs, const cast::pure_form& b, const globals::pos& q) {
+        return cast::mk_pexists(vs, b, q);
+      });
+}
+
+// Whether the top of r is a quantifier of the kind of `forall`, of the
+// formula or of the pure formula.
+bool tops_with(const form_result& r, bool forall) {
+  if (r.form)
+    return forall ? cast::as<cast::FForall>(*r.form) != nullptr
+                  : cast::as<cast::FExists>(*r.form) != nullptr;
+  if (r.pure)
+    return forall ? cast::as<cast::PForall>(*r.pure) != nullptr
+                  : cast::as<cast::PExists>(*r.pure) != nullptr;
+  return false;
+}
+
+// The variables of `outer` (innermost first) put in front of those of the
+// quantifier at the top of r, which tops_with has found.
+template <class FQ, class PQ>
+form_result prepend_all(const form_result& r, const std::vector<globals::var>& outer) {
+  auto merged = [&](const auto& q) {
+    std::vector<globals::var> vs(outer.rbegin(), outer.rend());
+    vs.insert(vs.end(), q.vars.begin(), q.vars.end());
+    return vs;
+  };
+  if (r.form) {
+    const auto* q = cast::as<FQ>(*r.form);
+    return mk_form(std::make_shared<const cast::formula_node>(FQ{merged(*q), q->body, q->pos}));
+  }
+  const auto* q = cast::as<PQ>(*r.pure);
+  return mk_pure(std::make_shared<const cast::pure_form_node>(PQ{merged(*q), q->body, q->pos}));
+}
+
+form_result trans_form_x(const iast::program& prog, const iast::formula& f);
+
+// A chain of quantifiers, translated as the nested steps would do it one by
+// one (the body first, then each quantifier from the inside out), but in a
+// loop and with each run of quantifiers of one kind merged in one go:
+// normalisation makes chains as long as the number of anonymous variables.
+// With tracing on, every step goes through the traced translation.
+form_result trans_quantifier_chain(const iast::program& prog, const iast::formula& f) {
+  std::vector<iast::formula> chain;
+  iast::formula cur = f;
+  do {
+    chain.push_back(cur);
+    if (const auto* fa = std::get_if<iast::Forall>(&cur->v)) {
+      cur = fa->body;
+    } else {
+      cur = std::get<iast::Exists>(cur->v).body;
+    }
+  } while (!debug::trace && (std::holds_alternative<iast::Forall>(cur->v) ||
+                             std::holds_alternative<iast::Exists>(cur->v)));
+  form_result r = trans_form_aux(prog, cur);
+  std::vector<globals::var> pending;  // to go in front of the top quantifier
+  bool pending_forall = false;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    r = pending_forall ? prepend_all<cast::FForall, cast::PForall>(r, pending)
+                       : prepend_all<cast::FExists, cast::PExists>(r, pending);
+    pending.clear();
+  };
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const auto* fa = std::get_if<iast::Forall>(&(*it)->v);
+    const bool forall = fa != nullptr;
+    const globals::var& v = forall ? fa->v : std::get<iast::Exists>((*it)->v).v;
+    if (!pending.empty() && pending_forall == forall) {
+      pending.push_back(v);
+      continue;
+    }
+    flush();
+    if (tops_with(r, forall)) {
+      pending.push_back(v);
+      pending_forall = forall;
+      continue;
+    }
+    r = forall ? trans_forall(v, r, iast::pos_of_f(*it)) : trans_exists(v, r, iast::pos_of_f(*it));
+  }
+  flush();
+  return r;
+}
+
 form_result trans_form_x(const iast::program& prog, const iast::formula& f) {
   const globals::pos& p = iast::pos_of_f(f);
   return std::visit(
@@ -122,23 +221,9 @@ form_result trans_form_x(const iast::program& prog, const iast::formula& f) {
           form_result g2 = trans_form_aux(prog, n.right);
           if (!g1.heap || !g2.heap) fail_not_sh(f);
           return mk_heap(cast::mk_hwand(*g1.heap, *g2.heap, p));
-        } else if constexpr (std::is_same_v<T, iast::Forall>) {
-          form_result g = trans_form_aux(prog, n.body);
-          return trans_quantifier<cast::FForall, cast::PForall>(
-              n.v, g, p,
-              [](const std::vector<globals::var>& vs, const cast::formula& b,
-                 const globals::pos& q) { return cast::mk_fforall(vs, b, q); },
-              [](const std::vector<globals::var>& vs, const cast::pure_form& b,
-                 const globals::pos& q) { return cast::mk_pforall(vs, b, q); });
         } else {
-          static_assert(std::is_same_v<T, iast::Exists>);
-          form_result g = trans_form_aux(prog, n.body);
-          return trans_quantifier<cast::FExists, cast::PExists>(
-              n.v, g, p,
-              [](const std::vector<globals::var>& vs, const cast::formula& b,
-                 const globals::pos& q) { return cast::mk_fexists(vs, b, q); },
-              [](const std::vector<globals::var>& vs, const cast::pure_form& b,
-                 const globals::pos& q) { return cast::mk_pexists(vs, b, q); });
+          static_assert(std::is_same_v<T, iast::Forall> || std::is_same_v<T, iast::Exists>);
+          return trans_quantifier_chain(prog, f);
         }
       },
       f->v);

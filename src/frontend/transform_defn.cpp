@@ -65,47 +65,37 @@ int64_t add_size(int64_t a, int64_t b) {
   return a + b;
 }
 
-// The size of a case formula: one per points-to atom, plus the given size of
-// each instance's predicate.
-int64_t case_size(const vdefns& vds, const cast::formula& f) {
-  int64_t size = 0;
-  for (const auto& ha : cast::collect_hatom(f)) {
-    if (cast::is<cast::HData>(ha)) {
-      size = add_size(size, 1);
-    } else {
-      size =
-          add_size(size, cast::find_view_defn(vds, std::get<cast::HView>(ha).vf->name).vd_min_size);
-    }
-  }
-  return size;
-}
+// A case as the minimum-size equations see it: its points-to atoms and the
+// definitions (by index, repetitions kept) of its predicate instances.
+struct case_shape {
+  int64_t atoms = 0;
+  std::vector<size_t> insts;
+};
 
-// The definitions that have a finite unfolding: least fixpoint of "some case
-// whose instances all name such definitions".
-std::vector<bool> finite_definitions(const vdefns& vds) {
-  std::vector<bool> finite(vds.size(), false);
-  auto is_finite = [&](const std::string& name) {
-    for (size_t i = 0; i < vds.size(); ++i)
-      if (vds[i].vd_name == name) return static_cast<bool>(finite[i]);
-    return false;
-  };
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (size_t i = 0; i < vds.size(); ++i) {
-      if (finite[i]) continue;
-      for (const auto& c : vds[i].vd_cases) {
-        auto vfs = cast::collect_view_form(c.vdc_form);
-        if (std::all_of(vfs.begin(), vfs.end(),
-                        [&](const cast::view_form& vf) { return is_finite(vf->name); })) {
-          finite[i] = true;
-          changed = true;
-          break;
+std::vector<std::vector<case_shape>> case_shapes(const vdefns& vds) {
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < vds.size(); ++i) index.emplace(vds[i].vd_name, i);
+  std::vector<std::vector<case_shape>> shapes(vds.size());
+  for (size_t i = 0; i < vds.size(); ++i) {
+    for (const auto& c : vds[i].vd_cases) {
+      case_shape sh;
+      for (const auto& ha : cast::collect_hatom(c.vdc_form)) {
+        if (cast::is<cast::HData>(ha)) {
+          sh.atoms = add_size(sh.atoms, 1);
+          continue;
         }
+        const std::string& name = std::get<cast::HView>(ha).vf->name;
+        auto it = index.find(name);
+        if (it == index.end()) {
+          (void)cast::find_view_defn(vds, name);  // fails as every lookup by name does
+          continue;
+        }
+        sh.insts.push_back(it->second);
       }
+      shapes[i].push_back(std::move(sh));
     }
   }
-  return finite;
+  return shapes;
 }
 
 }  // namespace
@@ -217,30 +207,104 @@ vdefns update_view_data_names(const vdefns& vds) {
 
 // ---- minimum size ------------------------------------------------------------------------
 
-// A definition without a finite unfolding would make the sweeps grow its size
-// for ever; it is given no_finite_min_size before the sweeps start, and the
-// sweeps then settle at the least solution of the others.
+// The sizes are the least solution of
+//   size(d) = max(start(d), min over the cases c of d of
+//                 (atoms(c) + sum of size(e) over the instances e of c))
+// from the starting values up, which is where sweeps that only ever raise a
+// size to its least case size would settle. Such sweeps can need as many
+// rounds as the answer is large (a definition whose base case has 2^30 atoms
+// and whose recursive case adds one atom takes 2^30 of them) and never end
+// for a definition without a finite unfolding, so the solution is computed
+// in increasing order of size instead, a few definitions at a time: at most
+// one round per definition.
+//
+// In a round, with the sizes of the settled definitions known, the least size
+// t among the others is the least value for which some set M of unsettled
+// definitions can all have size t: each member starts at most at t and has a
+// case whose unsettled instances all lie in M and whose size, those instances
+// counted as t, is at most t. Such a case has no unsettled instance and at
+// most t of size, or exactly one unsettled instance and nothing else of size,
+// or (only for t = 0) several unsettled instances and nothing else of size.
+// The largest such M for that t is exactly the set of definitions of size t.
+// When no t admits a set, every unsettled definition has no finite size.
 vdefns update_view_min_size(const vdefns& vds) {
-  vdefns cur = vds;
-  const std::vector<bool> finite = finite_definitions(cur);
-  for (size_t i = 0; i < cur.size(); ++i)
-    if (!finite[i]) cur[i].vd_min_size = no_finite_min_size;
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    vdefns next = cur;
-    for (size_t i = 0; i < cur.size(); ++i) {
-      std::vector<int64_t> sizes;
-      for (const auto& c : cur[i].vd_cases) sizes.push_back(case_size(cur, c.vdc_form));
-      int64_t candidate = lib::min_ints(sizes);
-      if (candidate > cur[i].vd_min_size) {
-        next[i].vd_min_size = candidate;
-        changed = true;
+  const size_t n = vds.size();
+  const std::vector<std::vector<case_shape>> shapes = case_shapes(vds);
+  std::vector<int64_t> start(n);
+  for (size_t i = 0; i < n; ++i)
+    start[i] = std::clamp<int64_t>(vds[i].vd_min_size, 0, no_finite_min_size);
+  std::vector<bool> settled(n, false);
+  std::vector<int64_t> size(n, 0);
+
+  // Size of the settled part of a case, and how many unsettled instances it has.
+  auto settled_part = [&](const case_shape& c, int64_t& known, size_t& open) {
+    known = c.atoms;
+    open = 0;
+    for (size_t e : c.insts) {
+      if (settled[e])
+        known = add_size(known, size[e]);
+      else
+        ++open;
+    }
+  };
+
+  for (size_t round = 0; round < n; ++round) {
+    std::vector<int64_t> levels{0};
+    for (size_t i = 0; i < n; ++i) {
+      if (settled[i]) continue;
+      levels.push_back(start[i]);
+      for (const auto& c : shapes[i]) {
+        int64_t known = 0;
+        size_t open = 0;
+        settled_part(c, known, open);
+        if (open == 0) levels.push_back(std::max(start[i], known));
       }
     }
-    cur = std::move(next);
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+
+    std::vector<bool> members;
+    int64_t found = -1;
+    for (int64_t t : levels) {
+      members.assign(n, false);
+      for (size_t i = 0; i < n; ++i) members[i] = !settled[i];
+      bool changed = true;
+      while (changed) {
+        changed = false;
+        for (size_t i = 0; i < n; ++i) {
+          if (!members[i]) continue;
+          bool keeps = start[i] <= t &&
+                       std::any_of(shapes[i].begin(), shapes[i].end(), [&](const case_shape& c) {
+                         int64_t known = 0;
+                         size_t open = 0;
+                         settled_part(c, known, open);
+                         for (size_t e : c.insts)
+                           if (!settled[e] && !members[e]) return false;
+                         if (open == 0) return known <= t;
+                         return known == 0 && (open == 1 || t == 0);
+                       });
+          if (!keeps) {
+            members[i] = false;
+            changed = true;
+          }
+        }
+      }
+      if (std::find(members.begin(), members.end(), true) != members.end()) {
+        found = t;
+        break;
+      }
+    }
+    if (found < 0) break;
+    for (size_t i = 0; i < n; ++i) {
+      if (!members[i]) continue;
+      settled[i] = true;
+      size[i] = found;
+    }
   }
-  return cur;
+
+  vdefns out = vds;
+  for (size_t i = 0; i < n; ++i) out[i].vd_min_size = settled[i] ? size[i] : no_finite_min_size;
+  return out;
 }
 
 // ---- recursion direction and null termination -----------------------------------------

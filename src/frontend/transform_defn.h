@@ -43,8 +43,10 @@ std::vector<cast::view_defn> update_view_recur_type(const std::vector<cast::view
 // Writes vd_data_names: the data structures pointed to by the definition and
 // by the definitions its recursion type names. Reads vd_recur_type.
 std::vector<cast::view_defn> update_view_data_names(const std::vector<cast::view_defn>& vds);
-// Writes vd_min_size: the least number of points-to atoms of any complete
-// unfolding, or no_finite_min_size when there is none.
+// Writes vd_min_size: the least solution, from the current values up, of
+// "size = the least over the cases of their points-to atoms plus the sizes of
+// their instances", or no_finite_min_size where there is none. Takes at most
+// one round per definition, however large the sizes.
 std::vector<cast::view_defn> update_view_min_size(const std::vector<cast::view_defn>& vds);
 // Writes vd_recur_direction and vd_null_terminate. Reads vd_recur_type.
 // Traced as "update_view_recur_direction".

@@ -19,6 +19,17 @@ bool is_tvar(const typ& t) {
   return t.kind == typ_kind::TVar;
 }
 
+// The variable bound at the top of f, or null when f is no quantifier.
+const var* quantified_var(const iast::formula& f) {
+  if (const auto* q = std::get_if<iast::Forall>(&f->v)) return &q->v;
+  if (const auto* q = std::get_if<iast::Exists>(&f->v)) return &q->v;
+  return nullptr;
+}
+const iast::formula& quantified_body(const iast::formula& f) {
+  if (const auto* q = std::get_if<iast::Forall>(&f->v)) return q->body;
+  return std::get<iast::Exists>(f->v).body;
+}
+
 typ written_or_fresh(const typ& written) {
   return written.kind == typ_kind::TUnk ? new_tvar() : written;
 }
@@ -223,11 +234,19 @@ void unify_f_body(type_env& env, const iast::formula& f) {
           if (!unify_pairwise(env, n.pf.args, ps))
             globals::error("type error: pred formula " + iast::pr_pf(n.pf) + ": incorrect arity");
         } else if constexpr (std::is_same_v<T, iast::Forall> || std::is_same_v<T, iast::Exists>) {
-          if (lookup_var(env, n.v.name) != nullptr)
-            globals::error("type error: shadowing variable " + n.v.name + " must be renamed");
-          typ t = written_or_fresh(n.v.type);
-          update_var_ip(env, n.v.name, t);
-          unify_f_ip(env, n.body);
+          // Without tracing, a chain of quantifiers is walked in a loop:
+          // normalisation makes one as long as the number of anonymous
+          // variables.
+          iast::formula cur = f;
+          do {
+            const var& v = *quantified_var(cur);
+            if (lookup_var(env, v.name) != nullptr)
+              globals::error("type error: shadowing variable " + v.name + " must be renamed");
+            typ t = written_or_fresh(v.type);
+            update_var_ip(env, v.name, t);
+            cur = quantified_body(cur);
+          } while (!debug::trace && quantified_var(cur) != nullptr);
+          unify_f_ip(env, cur);
         }
         // BConst, Emp: nothing
       },
@@ -468,7 +487,22 @@ iast::formula annotate_type_f(const type_env& env, const iast::formula& f) {
           return mk_f(
               iast::Pred{iast::pred_form{n.pf.name, annotate_exps(env, n.pf.args), n.pf.pos}});
         } else if constexpr (std::is_same_v<T, iast::Forall> || std::is_same_v<T, iast::Exists>) {
-          return mk_f(T{annotate_type_var(env, n.v), annotate_type_f(env, n.body), n.pos});
+          std::vector<iast::formula> chain;
+          iast::formula cur = f;
+          while (quantified_var(cur) != nullptr) {
+            chain.push_back(cur);
+            cur = quantified_body(cur);
+          }
+          iast::formula r = annotate_type_f(env, cur);
+          for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            var v = annotate_type_var(env, *quantified_var(*it));
+            if (const auto* fa = std::get_if<iast::Forall>(&(*it)->v)) {
+              r = mk_f(iast::Forall{std::move(v), std::move(r), fa->pos});
+            } else {
+              r = mk_f(iast::Exists{std::move(v), std::move(r), std::get<iast::Exists>((*it)->v).pos});
+            }
+          }
+          return r;
         } else {
           return f;  // BConst, Emp
         }

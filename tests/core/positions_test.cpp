@@ -15,3 +15,10 @@ TEST(Positions, FileNamesAreShared) {
   auto b = globals::mk_lexpos(std::string("a.ss"), 2, 10, 12);
   EXPECT_EQ(a.file, b.file);
 }
+
+TEST(Positions, EmptyFileNameIsTheSharedEmptyName) {
+  globals::lexpos fresh{};
+  EXPECT_EQ(fresh.file, globals::no_pos().start.file);
+  EXPECT_EQ(globals::mk_lexpos("", 0, 0, 0).file, fresh.file);
+  EXPECT_NE(globals::mk_lexpos("b.ss", 0, 0, 0).file, fresh.file);
+}

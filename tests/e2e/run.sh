@@ -10,6 +10,17 @@
 # each is removed before the run (or, when NAME.FILE.before exists, given that
 # content), compared byte for byte afterwards with NAME.FILE.expected (or, when
 # there is none, required not to exist), and removed again.
+#
+# Seconds differ from run to run: the number after " ==> Time: " is replaced
+# by "<secs>" before the comparison. NAME.verdicts, when present, makes the
+# fixture independent of the proof search's answers: the answer after
+# " ==> Result: " of an entailment or satisfiability check becomes "<verdict>",
+# and the outcome of an Expect that judges an entailment check becomes
+# "<judged>" when it agrees with the answer printed for that check (OK exactly
+# when the expected value is the answer) and "<misjudged>" otherwise. An Expect
+# that judges "UnknownCommand" keeps its outcome. The results of lemma
+# synthesis, entailment and relation inference and heap unification, up to the
+# next command or statistics block, become the one line " ==> Result: <results>".
 set -u
 bin=${1:?usage: run.sh PATH-TO-TALVENOR}
 case "$bin" in
@@ -21,7 +32,56 @@ pass=0
 fail=0
 errfile=$(mktemp)
 outfile=$(mktemp)
-trap 'rm -f "$errfile" "$outfile"' EXIT
+rawfile=$(mktemp)
+trap 'rm -f "$errfile" "$outfile" "$rawfile"' EXIT
+
+# Standard input: the prover's output; $1: 1 to mask the answers (see above).
+mask() {
+  awk -v verdicts="$1" '
+    function mvl(answer) {
+      if (answer == "Valid") return "MvlTrue"
+      if (answer == "Invalid") return "MvlFalse"
+      if (answer == "Unknown") return "MvlUnkn"
+      if (answer == "Infer") return "MvlInfer"
+      return "?" answer
+    }
+    /^ ==> Time: -?[0-9]/ { sub(/: -?[0-9][0-9.e+-]*/, ": <secs>") }
+    verdicts != 1 { print; next }
+    skipping {
+      if ($0 !~ /^\[\+\] / && $0 !~ /^   (Statistics|Option used): $/) { blank = ($0 == ""); next }
+      skipping = 0
+      if (blank) print ""
+    }
+    # A command whose text spans several lines starts on the line after "[+] ".
+    /^\[\+\] / || after_label {
+      text = after_label ? $0 : substr($0, 5)
+      after_label = (text == "" && !after_label)
+      if (after_label) { print; next }
+      kind = text
+      sub(/[[ ].*/, "", kind)
+      if (kind != "Expect") answer = ""
+      else { expected = text; sub(/^Expect /, "", expected) }
+    }
+    /^ ==> Result: / && (kind == "CheckEntail" || kind == "CheckSat") {
+      if (kind == "CheckEntail") answer = mvl(substr($0, 14))
+      print " ==> Result: <verdict>"
+      next
+    }
+    /^ ==> Result: / && kind ~ /^(InferLemma|InferEntail|InferRels|ProcessTwo)$/ {
+      print " ==> Result: <results>"
+      skipping = 1
+      blank = 0
+      next
+    }
+    /^ \+\+ COMMAND: / { judged = ($0 != " ++ COMMAND: UnknownCommand") }
+    /^ \+\+ EXPECTED RESULT: / && judged {
+      ok = index($0, "=====> OK ") > 0
+      print " ++ EXPECTED RESULT:  =====> " ((ok == (expected == answer)) ? "<judged>" : "<misjudged>")
+      next
+    }
+    { print }
+  '
+}
 for expected in *.out; do
   [ -e "$expected" ] || continue
   name=${expected%.out}
@@ -52,9 +112,16 @@ for expected in *.out; do
   [ -e "$name.status" ] && want_status=$(tr -d '[:space:]' <"$name.status")
   (
     for e in "${envs[@]+"${envs[@]}"}"; do export "${e?}"; done
-    exec -a talvenor "$bin" "${args[@]+"${args[@]}"}" >"$outfile" 2>"$errfile" </dev/null
+    exec -a talvenor "$bin" "${args[@]+"${args[@]}"}" >"$rawfile" 2>"$errfile" </dev/null
   )
   got_status=$?
+  masked=0
+  [ -e "$name.verdicts" ] && masked=1
+  if [ "$masked" -eq 1 ] || grep -q '^ ==> Time: ' "$rawfile"; then
+    mask "$masked" <"$rawfile" >"$outfile"
+  else
+    cp "$rawfile" "$outfile"
+  fi
   ok=1
   cmp -s "$outfile" "$expected" || ok=0
   [ "$got_status" == "$want_status" ] || ok=0

@@ -11,6 +11,7 @@
 
 #include "core/debug.h"
 #include "core/globals_settings.h"
+#include "pure/puretp.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ class ArgumentsTest : public ::testing::Test {
     debug::trace_by_regex = debug::trace_chronological = false;
     debug::trace_regex.clear();
   }
-  void TearDown() override { SetUp(); }
+  void TearDown() override {
+    SetUp();
+    puretp::prover = puretp::prover_kind::Z3bin;
+  }
 
   // Parses the words after the program name; returns the non-option words.
   static std::vector<std::string> parse(std::vector<std::string> words) {
@@ -135,6 +139,9 @@ TEST_F(ArgumentsTest, ArgumentWordsAreTakenAsTheyCome) {
   EXPECT_TRUE(globals::export_smt);
   EXPECT_EQ(arguments::smt_file, "out.smt");
   EXPECT_EQ(files, (std::vector<std::string>{"x.ss"}));
+  EXPECT_EQ(puretp::prover, puretp::prover_kind::Z3lib);  // "-tp" selects the pure prover
+  parse({"-tp", "z3bin"});
+  EXPECT_EQ(puretp::prover, puretp::prover_kind::Z3bin);
 
   parse({"-drc", "r"});
   EXPECT_TRUE(debug::trace_chronological);

@@ -14,6 +14,8 @@
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "frontend/talvenor.h"
+#include "proof/exceptions.h"
+#include "pure/puretp.h"
 
 namespace {
 
@@ -242,6 +244,35 @@ TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {
             "\n[+] UnknownCommand\n" +
                 std::string("\n   Option used: \n   - Use infer invariant: false\n"
                             "   - Use lemma: true\n   - Use counter lemma: false\n\n"));
+}
+
+TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
+  puretp::z3_time = 0.25;
+  puretp::sat_check_count = 7;
+  puretp::sat_cache_hit = 3;
+  puretp::imply_check_count = 12;
+  puretp::imply_cache_hit = 5;
+  proof::time_choose_hypo = 1.5;
+  {
+    Capture cap;
+    talvenor::print_command_stats();
+    const std::string out = cap.text();
+    for (const char* line : {"\n   - Time choose hypo: 1.5 s\n", "\n   - Z3 time: 0.25 s\n",
+                             "\n   - Z3 sat check count: 7\n   - Z3 sat cache hit: 3\n"
+                             "   - Z3 imply check count: 12\n   - Z3 imply cache hit: 5\n"})
+      EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+  }
+  puretp::sat_cache().emplace("k", globals::mvl::MvlTrue);
+  puretp::imply_cache().emplace("k", globals::mvl::MvlFalse);
+  talvenor::reset_stats();
+  // No solver answer is reused from one command to the next.
+  EXPECT_TRUE(puretp::sat_cache().empty());
+  EXPECT_TRUE(puretp::imply_cache().empty());
+  EXPECT_EQ(puretp::z3_time, 0.0);
+  EXPECT_EQ(puretp::sat_check_count + puretp::sat_cache_hit + puretp::imply_check_count +
+                puretp::imply_cache_hit,
+            0);
+  EXPECT_EQ(proof::time_choose_hypo, 0.0);
 }
 
 TEST_F(DriverTest, StageFrames) {

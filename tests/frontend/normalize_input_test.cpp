@@ -157,6 +157,27 @@ TEST(Normalize, UserWrittenAnonNamesStayFree) {
             "(anon_5:TUnk)=(anon_9:TUnk)\n");
 }
 
+TEST(Normalize, SystemNamesNeverCaptureTheUsersVariable) {
+  // The lexer's name for "_" and the filler of an unwritten field come from
+  // the counter of fresh names; when that gives a name the user wrote, the
+  // system's variable takes the next free one and the user's stays free.
+  struct row {
+    std::string text, want;
+  };
+  const std::vector<row> rows = {
+      {"checkentail x -> node{_, anon_1} |- emp;",
+       "CheckEntail (exists (anon_2:TUnk): (x:TUnk)->{(anon_2:TUnk),(anon_1:TUnk)}) |- emp\n"},
+      {"checksat x -> node{next: anon_1} & anon_2 = y;",
+       "CheckSat[SatSolverAppox] (exists (anon_3:Int): (x:TUnk)->{(anon_3:Int),(anon_1:TUnk)} "
+       "& (anon_2:TUnk)=(y:TUnk))\n"},
+      // a quantifier the user wrote over such a name counts as well
+      {"checksat (exists anon_1. x -> node{anon_1, _});",
+       "CheckSat[SatSolverAppox] (exists (anon_2:TUnk): (exists (anon_1:TUnk): "
+       "(x:TUnk)->{(anon_1:TUnk),(anon_2:TUnk)}))\n"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(normalized_commands(std::string(kNode) + r.text), r.want);
+}
+
 TEST(Normalize, OrderOfFreshNames) {
   // predicate definitions first, then commands, then lemmas; the right
   // operand of a connective and the second formula of processtwo first

@@ -2,8 +2,10 @@
 // refused constructs, and what an export does to the target file.
 #include "frontend/smt.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,6 +118,7 @@ TEST(SmtExport, Expressions) {
       {E(x), "x"},
       {C(-7), "-7"},
       {LT({}, 5), "(+  5)"},
+      {LT({}, 0), "(+ )"},
       {LT({{1, x}, {-2, y}}, 0), "(+ x (* -2 y))"},
       {LT({{3, x}}, -4), "(+ (* 3 x) -4)"},
       {node<exp_node>(Func{func::Max, {E(x), C(1)}, {}}), "(max x 1)"},
@@ -155,6 +158,7 @@ TEST(SmtExport, HeapAtomsAndFormulas) {
   var x = vp("x"), y = vp("y");
   EXPECT_EQ(smt::dump_hf(emp()), "emp");
   EXPECT_EQ(smt::dump_hf(atoms({pto(x, {E(y)})}, {})), "(ssep (pto x (ref y)) )");
+  EXPECT_EQ(smt::dump_hf(atoms({}, {})), "(ssep  )");
   EXPECT_EQ(smt::dump_hf(atoms({pto(x, {E(y), C(1)})}, {inst("P", {})})),
             "(ssep (pto x (ref y 1)) (P ))");
   heap_form star = node<heap_form_node>(HStar{atoms({}, {inst("P", {E(x)})}), emp(), {}});
@@ -248,6 +252,24 @@ TEST_F(SmtFileTest, ReplacingKeepsPermissionsAndUnwritablePlaceFails) {
   EXPECT_THROW(smt::export_prog(mk_program("e.ss"), dir + "/no/such/dir/f.smt2"), globals::Failure);
   EXPECT_THROW(smt::export_prog(mk_program("e.ss"), dir), globals::Failure);
   EXPECT_EQ(entries(dir), std::vector<std::string>{"mode.smt2"});  // no temporary file left
+}
+
+// "-smt /dev/stdout" and the like: the text goes through the device or pipe,
+// which stays what it was.
+TEST_F(SmtFileTest, PipeIsWrittenInPlace) {
+  const std::string path = dir + "/pipe";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int rd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(rd, 0);
+  smt::export_prog(mk_program("e.ss"), path);
+  char buf[64] = {};
+  const ssize_t n = ::read(rd, buf, sizeof buf);
+  ::close(rd);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "\n\n\n\n\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace

@@ -204,6 +204,52 @@ pred r(x) := (exists y. x -> node{y} * p(y)) \/ (exists y. x -> node{y} * r(y));
   }
 }
 
+// The least solution, also where a definition's own cases could support a
+// larger value: a case made only of instances adds nothing of its own.
+TEST(MinSize, LeastSolutionThroughCasesWithoutAtoms) {
+  auto vds = normalized(std::string(kData) + R"(
+pred one(x) := x -> node{null};
+pred three(x) := (exists a, b, c. x -> node{a} * a -> node{b} * b -> node{c});
+pred z(x) := z(x) \/ one(x);
+pred m1(x) := m2(x) \/ one(x);
+pred m2(x) := m1(x) \/ three(x);
+pred tw(x) := (exists a. tw(x) * tw(a)) \/ one(x);
+pred tw1(x) := (exists a. x -> node{a} * tw1(a) * tw1(a)) \/ three(x);
+pred st(x) := (exists a. one(x) * st(a)) \/ three(x);
+pred ev(x) := (exists y. x -> node{y} * od(y));
+pred od(x) := (exists y. x -> node{y} * ev(y));
+)");
+  struct row {
+    const char* name;
+    int64_t size;
+  };
+  for (const row& w : std::vector<row>{{"z", 0},
+                                       {"m1", 0},
+                                       {"m2", 0},
+                                       {"tw", 0},
+                                       {"tw1", 3},
+                                       {"st", 3},
+                                       {"ev", transform::no_finite_min_size},
+                                       {"od", transform::no_finite_min_size}}) {
+    EXPECT_EQ(defn(vds, w.name).vd_min_size, w.size) << w.name;
+  }
+}
+
+// Sizes that double from one definition to the next: the answer is large,
+// yet the computation ends at once.
+TEST(MinSize, LargeAnswersAreReachedWithoutOneSweepPerUnit) {
+  std::string text = std::string(kData) + "pred d0(x) := x -> node{null};\n";
+  for (int i = 1; i <= 30; ++i) {
+    const std::string prev = "d" + std::to_string(i - 1);
+    text +=
+        "pred d" + std::to_string(i) + "(x) := (exists a. " + prev + "(x) * " + prev + "(a));\n";
+  }
+  text += "pred big(x) := d30(x) \\/ (exists y. x -> node{y} * big(y));\n";
+  auto vds = normalized(text);
+  EXPECT_EQ(defn(vds, "d10").vd_min_size, int64_t{1} << 10);
+  EXPECT_EQ(defn(vds, "big").vd_min_size, int64_t{1} << 30);
+}
+
 // ---- cases, allocation conditions, excluded middle ----------------------------------
 
 TEST(NormalizeViewDefn, CasesSortedStablyBySizeAndNumbered) {

@@ -62,8 +62,29 @@ TEST(Translate, SymbolicHeapShapes) {
       // a bound variable that does not occur is dropped by the builders
       {"(exists u. x -> node{y})", "x->node{y}"},
       {"x -> node{y} --* y -> node{x}", "(x->node{y}) --* (y->node{x})"},
+      // merging one kind into a quantifier below keeps an unused outer variable
+      {"(exists u. (exists w. x -> node{w}))", "(exists u,w. x->node{w})"},
+      // runs of one kind merge, a change of kind starts a new quantifier
+      {"(exists a. (forall b. (exists c. (exists d. a = c & b = d))))",
+       "emp & (exists a. (forall b. (exists c,d. a=c & b=d)))"},
   };
   for (const auto& r : rows) EXPECT_EQ(sat(r.in), r.out) << r.in;
+}
+
+TEST(Translate, LongChainsOfAnonymousVariables) {
+  // Every "_" gets its own quantifier in the input tree; many thousands of
+  // them must end in a core formula, not in a stack overflow.
+  const int n = 20000;
+  std::string fields, values, vars;
+  for (int i = 1; i <= n; ++i) {
+    fields += "int f" + std::to_string(i) + "; ";
+    values += std::string(i > 1 ? "," : "") + "_";
+    vars += std::string(i > 1 ? "," : "") + "anon_" + std::to_string(i);
+  }
+  cast::program p =
+      core("data big { " + fields + "};\ncheckentail x -> big{" + values + "} |- emp;");
+  const auto& e = std::get<cast::CheckEntail>(p.prog_commands.at(0)).ent;
+  EXPECT_EQ(cast::pr_formula(e.ent_lhs), "(exists " + vars + ". x->big{" + vars + "})");
 }
 
 TEST(Translate, ShapesThatAreNotSymbolicHeaps) {

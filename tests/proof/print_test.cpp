@@ -1,8 +1,6 @@
 // Printed forms of the proof model. Values are hand-built records so that
 // each text depends only on the printer under test; the texts of embedded
 // core values come from the core printers, the rest is written out.
-#include "proof/print.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +11,7 @@
 #include "core/debug.h"
 #include "core/globals_settings.h"
 #include "core/lib.h"
+#include "proof/proof.h"
 #include "proof/proof_fixture.h"
 
 namespace {
@@ -231,6 +230,26 @@ TEST_F(PrintTest, EveryRuleKind) {
   EXPECT_EQ(proof::pr_ruless({{wrap(gl)}, {wrap(gl), wrap(gl)}}),
             "# [" + proof::pr_rule(wrap(gl)) + "]\n# [ " + proof::pr_rule(wrap(gl)) + "\n    " +
                 proof::pr_rule(wrap(gl)) + " ]");
+}
+
+// The two sides of a pure-entailment application are pure formulas; the
+// label shows them as formulas, each with its empty heap.
+TEST_F(PrintTest, PureEntailShowsFormulas) {
+  proof::rule_pure_entail pe{eq_xy, cast::mk_bconst(true), globals::mvl::MvlTrue};
+  EXPECT_EQ(proof::pr_rule(wrap(pe)), "PURE-ENTAIL: {Entail: emp & x=y |- emp. Status: MvlTrue}");
+  proof::rule_pure_entail pf{cast::mk_bconst(true), eq_yz, globals::mvl::MvlFalse};
+  EXPECT_EQ(proof::pr_rpe(pf), "PURE-ENTAIL: {Entail: emp |- emp & y=z. Status: MvlFalse}");
+}
+
+// A whole goal block, written out.
+TEST_F(PrintTest, GoalBlockLiteral) {
+  formula l = heap({df("x", "y")});
+  formula r = cast::mk_fpure(eq_xy);
+  EXPECT_EQ(proof::pr_g(hand_goal(5, l, r, proof_mode::ProveEntail)),
+            "GOAL: { \n  - Entail (5): x->node{y} |- emp & x=y\n  - Trace: []}");
+  EXPECT_EQ(proof::pr_g(hand_goal(5, l, r, proof_mode::InferRhs)),
+            "GOAL: { \n  - Entail (5): x->node{y} |- emp & x=y\n  - Infer contexts: []\n"
+            "  - Trace: []}");
 }
 
 TEST_F(PrintTest, GenLeftOptionsBackjumpBeforeBasedHypo) {

@@ -20,6 +20,9 @@ template <class... Fs>
 struct overloaded : Fs... {
   using Fs::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <class... Fs>
+overloaded(Fs...) -> overloaded<Fs...>;
 
 // Collects variables in walk order, first occurrence of each name kept.
 // Deduplicating the whole walk once gives the same list as deduplicating at

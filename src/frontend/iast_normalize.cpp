@@ -93,8 +93,7 @@ void user_anon_names_exp(const exp& e, name_set& out) {
       [&](const auto& n) {
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, Var>) {
-          if (has_anonym_prefix(n.v.name) && !is_system_anonymous(n.v, n.pos))
-            out.insert(n.v.name);
+          if (has_anonym_prefix(n.v.name) && !is_system_anonymous(n.v, n.pos)) out.insert(n.v.name);
         } else if constexpr (std::is_same_v<T, Func>) {
           for (const auto& a : n.args) user_anon_names_exp(a, out);
         } else if constexpr (std::is_same_v<T, BinOp>) {
@@ -124,8 +123,7 @@ void user_anon_names_f(const formula& f, name_set& out) {
       [&](const auto& n) {
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, BVar>) {
-          if (has_anonym_prefix(n.v.name) && !is_system_anonymous(n.v, n.pos))
-            out.insert(n.v.name);
+          if (has_anonym_prefix(n.v.name) && !is_system_anonymous(n.v, n.pos)) out.insert(n.v.name);
         } else if constexpr (std::is_same_v<T, BinRel>) {
           user_anon_names_exp(n.left, out);
           user_anon_names_exp(n.right, out);

@@ -499,7 +499,8 @@ iast::formula annotate_type_f(const type_env& env, const iast::formula& f) {
             if (const auto* fa = std::get_if<iast::Forall>(&(*it)->v)) {
               r = mk_f(iast::Forall{std::move(v), std::move(r), fa->pos});
             } else {
-              r = mk_f(iast::Exists{std::move(v), std::move(r), std::get<iast::Exists>((*it)->v).pos});
+              r = mk_f(
+                  iast::Exists{std::move(v), std::move(r), std::get<iast::Exists>((*it)->v).pos});
             }
           }
           return r;

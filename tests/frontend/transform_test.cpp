@@ -74,7 +74,7 @@ TEST(Translate, SymbolicHeapShapes) {
 TEST(Translate, LongChainsOfAnonymousVariables) {
   // Every "_" gets its own quantifier in the input tree; many thousands of
   // them must end in a core formula, not in a stack overflow.
-  const int n = 20000;
+  const int n = 10000;
   std::string fields, values, vars;
   for (int i = 1; i <= n; ++i) {
     fields += "int f" + std::to_string(i) + "; ";

@@ -9,14 +9,13 @@
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/lib.h"
+#include "proof/xml.h"
 #include "pure/puretp.h"
 
 namespace arguments {
 
 std::string latex_core_file;
 std::string latex_full_file;
-std::string xml_ptree_file;
-std::string xml_profile_file;
 std::string mirvo_file;
 std::string smt_file;
 
@@ -227,13 +226,13 @@ std::vector<option_row> build_table() {
   t.push_back({{"-xml"},
                with_string([](const std::string& w) {
                  xml_output = true;
-                 xml_ptree_file = w;
+                 xml::xml_ptree_file = w;
                }),
                "Print proof in xml format"});
   t.push_back({{"-xmlp"},
                with_string([](const std::string& w) {
                  proof_profile = true;
-                 xml_profile_file = w;
+                 xml::xml_profile_file = w;
                }),
                "Print proof in xml format"});
   t.push_back(

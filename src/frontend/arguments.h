@@ -78,8 +78,6 @@ void parse(const std::vector<std::string>& argv,
 // option actions onto the writers' own settings when those modules exist.
 extern std::string latex_core_file;
 extern std::string latex_full_file;
-extern std::string xml_ptree_file;
-extern std::string xml_profile_file;
 extern std::string mirvo_file;
 extern std::string smt_file;
 

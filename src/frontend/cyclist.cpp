@@ -33,23 +33,7 @@ std::string dump_vars(const evars& ex, const std::vector<cast::var>& vs) {
 }
 
 std::string dump_lterm(const evars& ex, const cast::lterm& lt) {
-  if (lt.terms.empty()) return std::to_string(lt.constant);
-  std::string out;
-  bool first = true;
-  for (const auto& t : lt.terms) {
-    const bool neg = t.coef < 0;
-    if (first)
-      out += neg ? "-" : "";
-    else
-      out += neg ? " - " : " + ";
-    const bool unit = t.coef == 1 || t.coef == -1;
-    out +=
-        unit ? dump_var(ex, t.v) : export_file::pr_magnitude(t.coef) + " \\* " + dump_var(ex, t.v);
-    first = false;
-  }
-  if (lt.constant > 0) out += " + " + std::to_string(lt.constant);
-  if (lt.constant < 0) out += " - " + export_file::pr_magnitude(lt.constant);
-  return out;
+  return export_file::pr_lterm_infix(lt, [&](const cast::var& v) { return dump_var(ex, v); });
 }
 
 std::string dump_exp(const evars& ex, const cast::exp& e) {
@@ -78,21 +62,7 @@ std::string dump_exps(const evars& ex, const std::vector<cast::exp>& es) {
 }
 
 std::string dump_brel(cast::bin_rel r) {
-  switch (r) {
-    case cast::bin_rel::Lt:
-      return "<";
-    case cast::bin_rel::Le:
-      return "<=";
-    case cast::bin_rel::Gt:
-      return ">";
-    case cast::bin_rel::Ge:
-      return ">=";
-    case cast::bin_rel::Eq:
-      return "=";
-    case cast::bin_rel::Ne:
-      return "!=";
-  }
-  return "";
+  return export_file::pr_brel(r);
 }
 
 std::string dump_rf(const evars& ex, const cast::rform& rf) {

@@ -10,13 +10,94 @@
 #include <cstring>
 #include <string>
 
+#include "core/debug.h"
 #include "core/errors.h"
+#include "core/globals.h"
+#include "core/lib.h"
 
 namespace export_file {
 
 std::string pr_magnitude(int64_t n) {
   const uint64_t m = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   return std::to_string(m);
+}
+
+std::string pr_typ(const globals::typ& t) {
+  switch (t.kind) {
+    case globals::typ_kind::Int:
+      return "int";
+    case globals::typ_kind::Bool:
+      return "bool";
+    case globals::typ_kind::TUnk:
+      return "TUnk";
+    case globals::typ_kind::Void:
+      return "void";
+    case globals::typ_kind::Null:
+      return "null";
+    case globals::typ_kind::TData:
+      return t.data_name;
+    case globals::typ_kind::TVar:
+      return "TVar_" + std::to_string(t.tvar);
+  }
+  return "";
+}
+
+std::string pr_bin_op(cast::bin_op op) {
+  switch (op) {
+    case cast::bin_op::Add:
+      return "+";
+    case cast::bin_op::Sub:
+      return "-";
+    case cast::bin_op::Mul:
+      return "*";
+    case cast::bin_op::Div:
+      // "/" in every dialect: the SMT file is read by separation-logic front
+      // ends (its "int" sorts, "!=" and heap functions are no plain SMT-LIB
+      // either), and SMT-LIB's "div" would round negative quotients
+      // differently from our truncating division.
+      return "/";
+  }
+  return "";
+}
+
+std::string pr_func(cast::func f) {
+  switch (f) {
+    case cast::func::Max:
+      return "max";
+    case cast::func::Min:
+      return "min";
+    case cast::func::Abs:
+      return "abs";
+  }
+  return "";
+}
+
+std::string pr_brel(cast::bin_rel r) {
+  switch (r) {
+    case cast::bin_rel::Lt:
+      return "<";
+    case cast::bin_rel::Le:
+      return "<=";
+    case cast::bin_rel::Gt:
+      return ">";
+    case cast::bin_rel::Ge:
+      return ">=";
+    case cast::bin_rel::Eq:
+      return "=";
+    case cast::bin_rel::Ne:
+      return "!=";
+  }
+  return "";
+}
+
+void write_prog(const std::string& file, const std::string& no_file_msg,
+                const std::string& start_msg, const std::string& done_msg,
+                const std::function<std::string()>& make_text) {
+  const std::string name = lib::trim(file);
+  if (name.empty()) globals::error(no_file_msg);
+  debug::pprint(start_msg + name + "...");
+  write_whole(name, make_text() + "\n");
+  debug::pprint(done_msg);
 }
 
 namespace {

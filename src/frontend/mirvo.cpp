@@ -7,7 +7,6 @@
 #include "core/cast/builders.h"
 #include "core/cast/printers.h"
 #include "core/cast/subst.h"
-#include "core/debug.h"
 #include "core/globals.h"
 #include "core/lib.h"
 #include "frontend/export_file.h"
@@ -31,47 +30,10 @@ std::string paren_if(bool cond, const std::string& s) {
   return cond ? "(" + s + ")" : s;
 }
 
-// The terms of a linear term, then its constant; `pr_var` writes a variable.
-template <class PV>
-std::string pr_lterm_with(const cast::lterm& lt, PV&& pr_var) {
-  if (lt.terms.empty()) return std::to_string(lt.constant);
-  std::string out;
-  bool first = true;
-  for (const auto& t : lt.terms) {
-    const bool neg = t.coef < 0;
-    if (first)
-      out += neg ? "-" : "";
-    else
-      out += neg ? " - " : " + ";
-    const bool unit = t.coef == 1 || t.coef == -1;
-    out += unit ? pr_var(t.v) : export_file::pr_magnitude(t.coef) + " \\* " + pr_var(t.v);
-    first = false;
-  }
-  if (lt.constant > 0) out += " + " + std::to_string(lt.constant);
-  if (lt.constant < 0) out += " - " + export_file::pr_magnitude(lt.constant);
-  return out;
-}
-
 }  // namespace
 
 std::string dump_typ(const globals::typ& t) {
-  switch (t.kind) {
-    case globals::typ_kind::Int:
-      return "int";
-    case globals::typ_kind::Bool:
-      return "bool";
-    case globals::typ_kind::TUnk:
-      return "TUnk";
-    case globals::typ_kind::Void:
-      return "void";
-    case globals::typ_kind::Null:
-      return "null";
-    case globals::typ_kind::TData:
-      return t.data_name;
-    case globals::typ_kind::TVar:
-      return "TVar_" + std::to_string(t.tvar);
-  }
-  return "";
+  return export_file::pr_typ(t);
 }
 
 std::string dump_var(const cast::var& v) {
@@ -80,33 +42,15 @@ std::string dump_var(const cast::var& v) {
 }
 
 std::string dump_bin_op(cast::bin_op op) {
-  switch (op) {
-    case cast::bin_op::Add:
-      return "+";
-    case cast::bin_op::Sub:
-      return "-";
-    case cast::bin_op::Mul:
-      return "*";
-    case cast::bin_op::Div:
-      return "/";
-  }
-  return "";
+  return export_file::pr_bin_op(op);
 }
 
 std::string dump_lterm(const cast::lterm& lt) {
-  return pr_lterm_with(lt, [](const cast::var& v) { return dump_var(v); });
+  return export_file::pr_lterm_infix(lt, [](const cast::var& v) { return dump_var(v); });
 }
 
 std::string dump_func(cast::func f) {
-  switch (f) {
-    case cast::func::Max:
-      return "max";
-    case cast::func::Min:
-      return "min";
-    case cast::func::Abs:
-      return "abs";
-  }
-  return "";
+  return export_file::pr_func(f);
 }
 
 std::string dump_exp(const cast::exp& e) {
@@ -135,21 +79,7 @@ std::string dump_exps(const std::vector<cast::exp>& es) {
 }
 
 std::string dump_brel(cast::bin_rel r) {
-  switch (r) {
-    case cast::bin_rel::Lt:
-      return "<";
-    case cast::bin_rel::Le:
-      return "<=";
-    case cast::bin_rel::Gt:
-      return ">";
-    case cast::bin_rel::Ge:
-      return ">=";
-    case cast::bin_rel::Eq:
-      return "=";
-    case cast::bin_rel::Ne:
-      return "!=";
-  }
-  return "";
+  return export_file::pr_brel(r);
 }
 
 std::string dump_rf(const cast::rform& rf) {
@@ -282,23 +212,13 @@ std::string dump_command(const cast::command& cmd) {
 }
 
 std::string dump_prog(const cast::program& prog) {
-  // Built in file order, so the first refused construct in the file is the
-  // one reported.
-  std::string ddefns = join(prog.prog_data_defns, "\n\n", dump_ddefn);
-  std::string vdefns = join(prog.prog_view_defns, "\n\n", dump_vdefn);
-  std::vector<cast::command> cmds;
-  for (const auto& c : prog.prog_commands)
-    if (has_form(c)) cmds.push_back(c);
-  std::string commands = join(cmds, "\n\n", dump_command);
-  return ddefns + "\n\n" + vdefns + "\n\n" + commands;
+  return export_file::pr_prog_sections(prog, dump_ddefn, dump_vdefn, has_form, dump_command);
 }
 
 void export_prog(const cast::program& prog, const std::string& file) {
-  const std::string name = lib::trim(file);
-  if (name.empty()) globals::error("Mirvo: export_prog: output file is not specified!");
-  debug::pprint("Dumping prog to MIRVO syntax: " + name + "...");
-  export_file::write_whole(name, dump_prog(prog) + "\n");
-  debug::pprint("Dumping succesfully!");
+  export_file::write_prog(file, "Mirvo: export_prog: output file is not specified!",
+                          "Dumping prog to MIRVO syntax: ", "Dumping succesfully!",
+                          [&] { return dump_prog(prog); });
 }
 
 }  // namespace mirvo

@@ -5,9 +5,7 @@
 #include <variant>
 
 #include "core/cast/printers.h"
-#include "core/debug.h"
 #include "core/globals.h"
-#include "core/lib.h"
 #include "frontend/export_file.h"
 
 namespace smt {
@@ -15,23 +13,7 @@ namespace smt {
 using export_file::join;
 
 std::string dump_typ(const globals::typ& t) {
-  switch (t.kind) {
-    case globals::typ_kind::Int:
-      return "int";
-    case globals::typ_kind::Bool:
-      return "bool";
-    case globals::typ_kind::TUnk:
-      return "TUnk";
-    case globals::typ_kind::Void:
-      return "void";
-    case globals::typ_kind::Null:
-      return "null";
-    case globals::typ_kind::TData:
-      return t.data_name;
-    case globals::typ_kind::TVar:
-      return "TVar_" + std::to_string(t.tvar);
-  }
-  return "";
+  return export_file::pr_typ(t);
 }
 
 std::string dump_var(const cast::var& v) {
@@ -44,21 +26,7 @@ std::string dump_var_defns(const std::vector<cast::var>& vs) {
 }
 
 std::string dump_bin_op(cast::bin_op op) {
-  switch (op) {
-    case cast::bin_op::Add:
-      return "+";
-    case cast::bin_op::Sub:
-      return "-";
-    case cast::bin_op::Mul:
-      return "*";
-    case cast::bin_op::Div:
-      // Written "/" like the other operators of this dialect: the file is read
-      // by separation-logic front ends (its "int" sorts, "!=" and heap
-      // functions are no plain SMT-LIB either), and SMT-LIB's "div" would
-      // round negative quotients differently from our truncating division.
-      return "/";
-  }
-  return "";
+  return export_file::pr_bin_op(op);
 }
 
 std::string dump_lterm(const cast::lterm& lt) {
@@ -71,15 +39,7 @@ std::string dump_lterm(const cast::lterm& lt) {
 }
 
 std::string dump_func(cast::func f) {
-  switch (f) {
-    case cast::func::Max:
-      return "max";
-    case cast::func::Min:
-      return "min";
-    case cast::func::Abs:
-      return "abs";
-  }
-  return "";
+  return export_file::pr_func(f);
 }
 
 std::string dump_exp(const cast::exp& e) {
@@ -108,21 +68,7 @@ std::string dump_exps(const std::vector<cast::exp>& es) {
 }
 
 std::string dump_brel(cast::bin_rel r) {
-  switch (r) {
-    case cast::bin_rel::Lt:
-      return "<";
-    case cast::bin_rel::Le:
-      return "<=";
-    case cast::bin_rel::Gt:
-      return ">";
-    case cast::bin_rel::Ge:
-      return ">=";
-    case cast::bin_rel::Eq:
-      return "=";
-    case cast::bin_rel::Ne:
-      return "!=";
-  }
-  return "";
+  return export_file::pr_brel(r);
 }
 
 std::string dump_rf(const cast::rform& rf) {
@@ -238,23 +184,13 @@ std::string dump_command(const cast::command& cmd) {
 }
 
 std::string dump_prog(const cast::program& prog) {
-  // Built in file order, so the first refused construct in the file is the
-  // one reported.
-  std::string ddefns = join(prog.prog_data_defns, "\n\n", dump_ddefn);
-  std::string vdefns = join(prog.prog_view_defns, "\n\n", dump_vdefn);
-  std::vector<cast::command> cmds;
-  for (const auto& c : prog.prog_commands)
-    if (has_form(c)) cmds.push_back(c);
-  std::string commands = join(cmds, "\n\n", dump_command);
-  return ddefns + "\n\n" + vdefns + "\n\n" + commands;
+  return export_file::pr_prog_sections(prog, dump_ddefn, dump_vdefn, has_form, dump_command);
 }
 
 void export_prog(const cast::program& prog, const std::string& file) {
-  const std::string name = lib::trim(file);
-  if (name.empty()) globals::error("SMT: export_prog: output file is not specified!");
-  debug::pprint("Dumping prog to smt syntax: " + name + "...");
-  export_file::write_whole(name, dump_prog(prog) + "\n");
-  debug::pprint("Dumping successfully!");
+  export_file::write_prog(file, "SMT: export_prog: output file is not specified!",
+                          "Dumping prog to smt syntax: ", "Dumping successfully!",
+                          [&] { return dump_prog(prog); });
 }
 
 }  // namespace smt

@@ -30,6 +30,7 @@
 #include "proof/exceptions.h"
 #include "proof/print.h"
 #include "proof/trees.h"
+#include "proof/xml.h"
 #include "prover/prover.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
@@ -210,10 +211,7 @@ void process_program(const cast::program& prog) {
     cyclist::export_prog(prog);
     throw EndRun{0};
   }
-  if (globals::proof_profile) {
-    // TODO(wire): xml::clean_profile_files(prog) removes this input's old
-    // profile files once the XML writer exists.
-  }
+  if (globals::proof_profile) xml::clean_profile_files(prog);
   for (const auto& cmd : prog.prog_commands) process_command(prog, cmd);
 }
 

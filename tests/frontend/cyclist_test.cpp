@@ -12,75 +12,13 @@
 #include "core/cast/builders.h"
 #include "core/debug.h"
 #include "core/globals.h"
+#include "export_fixture.h"
 #include "support/test_support.h"
 
 using namespace cast;
+using namespace export_fixture;
 
 namespace {
-
-template <class N, class A>
-std::shared_ptr<const N> node(A a) {
-  return std::make_shared<const N>(std::move(a));
-}
-
-var vi(const std::string& n) {
-  return mk_var(n, globals::typ_int());
-}
-var vp(const std::string& n) {
-  return mk_var(n, globals::typ_data("node"));
-}
-exp E(const var& v) {
-  return mk_exp_var(v);
-}
-exp C(int64_t n) {
-  return node<exp_node>(IConst{n, {}});
-}
-exp LT(std::vector<lterm::term> ts, int64_t k) {
-  return node<exp_node>(LTerm{lterm{std::move(ts), k}, {}});
-}
-pure_form rel(bin_rel r, const exp& a, const exp& b) {
-  return node<pure_form_node>(BinRel{r, a, b, {}});
-}
-pure_form T() {
-  return node<pure_form_node>(BConst{true, {}});
-}
-data_form pto(const var& root, std::vector<exp> args) {
-  return mk_data_form(E(root), "node", std::move(args));
-}
-view_form inst(const std::string& name, std::vector<exp> args) {
-  return mk_view_form(name, std::move(args));
-}
-heap_form atoms(std::vector<data_form> dfs, std::vector<view_form> vfs) {
-  return node<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), {}});
-}
-heap_form emp() {
-  return node<heap_form_node>(HEmp{});
-}
-formula base(const heap_form& h, const pure_form& p) {
-  return node<formula_node>(FBase{h, p, {}});
-}
-formula exists(std::vector<var> vs, const formula& f) {
-  return node<formula_node>(FExists{std::move(vs), f, {}});
-}
-
-template <class F>
-std::string fatal_text(F&& body) {
-  try {
-    body();
-  } catch (const globals::FatalError& e) {
-    return e.message();
-  }
-  return "<no fatal error>";
-}
-
-view_defn mk_pred(const std::string& name, std::vector<var> params, std::vector<formula> cases) {
-  view_defn vd;
-  vd.vd_name = name;
-  vd.vd_params = std::move(params);
-  int64_t id = 0;
-  for (auto& f : cases) vd.vd_cases.push_back({++id, f, id == 1});
-  return vd;
-}
 
 program list_program(const std::string& name) {
   program prog = mk_program(name);
@@ -185,11 +123,7 @@ TEST(CyclistExport, WholeProgram) {
   EXPECT_EQ(cyclist::dump_all_vdefns(prog), list_defs);
 }
 
-class CyclistFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { debug::mute = true; }
-  std::string dir = testsupport::make_temp_dir();
-};
+class CyclistFileTest : public export_fixture::FileTest {};
 
 TEST_F(CyclistFileTest, TwoFilesBesideTheSource) {
   std::filesystem::create_directory(dir + "/sub");

@@ -14,78 +14,13 @@
 #include "core/cast/printers.h"
 #include "core/debug.h"
 #include "core/globals.h"
+#include "export_fixture.h"
 #include "support/test_support.h"
 
 using namespace cast;
+using namespace export_fixture;
 
 namespace {
-
-template <class N, class A>
-std::shared_ptr<const N> node(A a) {
-  return std::make_shared<const N>(std::move(a));
-}
-
-var vi(const std::string& n) {
-  return mk_var(n, globals::typ_int());
-}
-var vp(const std::string& n) {
-  return mk_var(n, globals::typ_data("node"));
-}
-exp E(const var& v) {
-  return mk_exp_var(v);
-}
-exp C(int64_t n) {
-  return node<exp_node>(IConst{n, {}});
-}
-exp LT(std::vector<lterm::term> ts, int64_t k) {
-  return node<exp_node>(LTerm{lterm{std::move(ts), k}, {}});
-}
-pure_form rel(bin_rel r, const exp& a, const exp& b) {
-  return node<pure_form_node>(BinRel{r, a, b, {}});
-}
-pure_form T() {
-  return node<pure_form_node>(BConst{true, {}});
-}
-pure_form conj(std::vector<pure_form> ms) {
-  return node<pure_form_node>(PConj{std::move(ms), {}});
-}
-pure_form disj(std::vector<pure_form> ms) {
-  return node<pure_form_node>(PDisj{std::move(ms), {}});
-}
-data_form pto(const var& root, std::vector<exp> args, const std::string& name = "node") {
-  return mk_data_form(E(root), name, std::move(args));
-}
-view_form inst(const std::string& name, std::vector<exp> args) {
-  return mk_view_form(name, std::move(args));
-}
-heap_form atoms(std::vector<data_form> dfs, std::vector<view_form> vfs) {
-  return node<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), {}});
-}
-heap_form emp() {
-  return node<heap_form_node>(HEmp{});
-}
-formula base(const heap_form& h, const pure_form& p) {
-  return node<formula_node>(FBase{h, p, {}});
-}
-
-template <class F>
-std::string fatal_text(F&& body) {
-  try {
-    body();
-  } catch (const globals::FatalError& e) {
-    return e.message();
-  }
-  return "<no fatal error>";
-}
-
-view_defn mk_pred(const std::string& name, std::vector<var> params, std::vector<formula> cases) {
-  view_defn vd;
-  vd.vd_name = name;
-  vd.vd_params = std::move(params);
-  int64_t id = 0;
-  for (auto& f : cases) vd.vd_cases.push_back({++id, f, id == 1});
-  return vd;
-}
 
 program list_program() {
   program prog = mk_program("list.ss");
@@ -216,11 +151,7 @@ TEST(MirvoExport, WholeProgramSkipsCommandsWithoutForm) {
             "mirvo: dump_command: handle " + pr_cmd(c));
 }
 
-class MirvoFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { debug::mute = true; }
-  std::string dir = testsupport::make_temp_dir();
-};
+class MirvoFileTest : public export_fixture::FileTest {};
 
 TEST_F(MirvoFileTest, WritesTextAndLineBreak) {
   const std::string path = dir + "/out.slk";

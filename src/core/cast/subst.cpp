@@ -28,6 +28,132 @@ bool names_repeat(const std::vector<std::pair<var, First>>& pairs) {
   return check_dup_vs(olds);
 }
 
+// Substitution and renaming rebuild formulas alike: they differ only in what
+// becomes of an expression, in how a quantifier narrows the map, and in the
+// entry used for the pure part of a formula base.
+exp map_exp(const subst& s, const exp& e) {
+  return subst_exp(s, e);
+}
+exp map_exp(const renaming& r, const exp& e) {
+  return rename_var_exp(r, e);
+}
+subst narrow(const subst& s, const vars& vs) {
+  return filter_substs(s, vs);
+}
+renaming narrow(const renaming& r, const vars& vs) {
+  return filter_renamings(r, vs);
+}
+pure_form base_pf(const subst& s, const pure_form& pf) {
+  return subst_pf(s, pf);  // traced
+}
+pure_form base_pf(const renaming& r, const pure_form& pf) {
+  return rename_var_pf(r, pf);
+}
+
+template <class Map>
+std::vector<exp> map_exps(const Map& m, const std::vector<exp>& es) {
+  std::vector<exp> out;
+  out.reserve(es.size());
+  for (const auto& e : es) out.push_back(map_exp(m, e));
+  return out;
+}
+
+template <class Map>
+pure_form map_pf(const Map& m, const pure_form& pf) {
+  return std::visit(
+      [&](const auto& n) -> pure_form {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, BConst>) {
+          return pf;
+        } else if constexpr (std::is_same_v<N, BinRel>) {
+          auto lhs = map_exp(m, n.lhs);
+          auto rhs = map_exp(m, n.rhs);
+          return make<pure_form_node>(BinRel{n.rel, lhs, rhs, n.pos});
+        } else if constexpr (std::is_same_v<N, PRel>) {
+          return make<pure_form_node>(PRel{rform{n.rf.name, map_exps(m, n.rf.args), n.rf.pos}});
+        } else if constexpr (std::is_same_v<N, PNeg>) {
+          return mk_pneg(map_pf(m, n.body), n.pos);
+        } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
+          std::vector<pure_form> ms;
+          ms.reserve(n.members.size());
+          for (const auto& x : n.members) ms.push_back(map_pf(m, x));
+          return make<pure_form_node>(N{std::move(ms), n.pos});
+        } else {
+          return make<pure_form_node>(N{n.vars, map_pf(narrow(m, n.vars), n.body), n.pos});
+        }
+      },
+      pf->v);
+}
+
+template <class Map>
+data_form map_df(const Map& m, const data_form& df) {
+  auto root = map_exp(m, df->root);
+  auto args = map_exps(m, df->args);
+  return std::make_shared<const data_form_node>(
+      data_form_node{root, df->name, std::move(args), df->pos, df->org, std::nullopt});
+}
+
+template <class Map>
+view_form map_vf(const Map& m, const view_form& vf) {
+  return std::make_shared<const view_form_node>(
+      view_form_node{vf->name, map_exps(m, vf->args), vf->pos, vf->org, std::nullopt});
+}
+
+template <class Map>
+heap_atom map_ha(const Map& m, const heap_atom& ha) {
+  if (auto* d = as<HData>(ha)) return HData{map_df(m, d->df)};
+  return HView{map_vf(m, std::get<HView>(ha).vf)};
+}
+
+template <class Map>
+heap_form map_hf(const Map& m, const heap_form& hf) {
+  return std::visit(
+      [&](const auto& n) -> heap_form {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, HEmp>) {
+          return hf;
+        } else if constexpr (std::is_same_v<N, HAtom>) {
+          std::vector<data_form> dfs;
+          dfs.reserve(n.dfs.size());
+          for (const auto& df : n.dfs) dfs.push_back(map_df(m, df));
+          std::vector<view_form> vfs;
+          vfs.reserve(n.vfs.size());
+          for (const auto& vf : n.vfs) vfs.push_back(map_vf(m, vf));
+          return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
+        } else {
+          auto rhs = map_hf(m, n.rhs);
+          auto lhs = map_hf(m, n.lhs);
+          return make<heap_form_node>(N{lhs, rhs, n.pos});
+        }
+      },
+      hf->v);
+}
+
+template <class Map>
+formula map_f(const Map& m, const formula& f) {
+  return std::visit(
+      [&](const auto& n) -> formula {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, FBase>) {
+          auto pf = base_pf(m, n.pf);
+          auto hf = map_hf(m, n.hf);
+          return make<formula_node>(FBase{hf, pf, n.pos});
+        } else {
+          return make<formula_node>(N{n.vars, map_f(narrow(m, n.vars), n.body), n.pos});
+        }
+      },
+      f->v);
+}
+
+// The pairs whose variable is not among `vs`, in order.
+template <class Pairs>
+Pairs without_vars(const Pairs& pairs, const vars& vs) {
+  Pairs out;
+  for (const auto& pr : pairs)
+    if (!mem_vs(pr.first, vs)) out.push_back(pr);
+  return out;
+}
+
 }  // namespace
 
 // ---- substitution ----------------------------------------------------------
@@ -75,10 +201,7 @@ exp subst_exp(const subst& s, const exp& e) {
 }
 
 std::vector<exp> subst_exps(const subst& s, const std::vector<exp>& es) {
-  std::vector<exp> out;
-  out.reserve(es.size());
-  for (const auto& e : es) out.push_back(subst_exp(s, e));
-  return out;
+  return map_exps(s, es);
 }
 
 pure_form subst_pf(const subst& s, const pure_form& pf) {
@@ -89,70 +212,23 @@ pure_form subst_pf(const subst& s, const pure_form& pf) {
 }
 
 pure_form subst_pf_x(const subst& s, const pure_form& pf) {
-  return std::visit(
-      [&](const auto& n) -> pure_form {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, BConst>) {
-          return pf;
-        } else if constexpr (std::is_same_v<N, BinRel>) {
-          auto lhs = subst_exp(s, n.lhs);
-          auto rhs = subst_exp(s, n.rhs);
-          return make<pure_form_node>(BinRel{n.rel, lhs, rhs, n.pos});
-        } else if constexpr (std::is_same_v<N, PRel>) {
-          return make<pure_form_node>(PRel{rform{n.rf.name, subst_exps(s, n.rf.args), n.rf.pos}});
-        } else if constexpr (std::is_same_v<N, PNeg>) {
-          return mk_pneg(subst_pf_x(s, n.body), n.pos);
-        } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
-          std::vector<pure_form> ms;
-          ms.reserve(n.members.size());
-          for (const auto& m : n.members) ms.push_back(subst_pf_x(s, m));
-          return make<pure_form_node>(N{std::move(ms), n.pos});
-        } else {
-          return make<pure_form_node>(
-              N{n.vars, subst_pf_x(filter_substs(s, n.vars), n.body), n.pos});
-        }
-      },
-      pf->v);
+  return map_pf(s, pf);
 }
 
 data_form subst_df(const subst& s, const data_form& df) {
-  auto root = subst_exp(s, df->root);
-  auto args = subst_exps(s, df->args);
-  return std::make_shared<const data_form_node>(
-      data_form_node{root, df->name, std::move(args), df->pos, df->org, std::nullopt});
+  return map_df(s, df);
 }
 
 view_form subst_vf(const subst& s, const view_form& vf) {
-  return std::make_shared<const view_form_node>(
-      view_form_node{vf->name, subst_exps(s, vf->args), vf->pos, vf->org, std::nullopt});
+  return map_vf(s, vf);
 }
 
 heap_atom subst_ha(const subst& s, const heap_atom& ha) {
-  if (auto* d = as<HData>(ha)) return HData{subst_df(s, d->df)};
-  return HView{subst_vf(s, std::get<HView>(ha).vf)};
+  return map_ha(s, ha);
 }
 
 heap_form subst_hf(const subst& s, const heap_form& hf) {
-  return std::visit(
-      [&](const auto& n) -> heap_form {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, HEmp>) {
-          return hf;
-        } else if constexpr (std::is_same_v<N, HAtom>) {
-          std::vector<data_form> dfs;
-          dfs.reserve(n.dfs.size());
-          for (const auto& df : n.dfs) dfs.push_back(subst_df(s, df));
-          std::vector<view_form> vfs;
-          vfs.reserve(n.vfs.size());
-          for (const auto& vf : n.vfs) vfs.push_back(subst_vf(s, vf));
-          return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
-        } else {
-          auto rhs = subst_hf(s, n.rhs);
-          auto lhs = subst_hf(s, n.lhs);
-          return make<heap_form_node>(N{lhs, rhs, n.pos});
-        }
-      },
-      hf->v);
+  return map_hf(s, hf);
 }
 
 formula subst_f(const subst& s, const formula& f) {
@@ -163,25 +239,11 @@ formula subst_f(const subst& s, const formula& f) {
 }
 
 formula subst_x(const subst& s, const formula& f) {
-  return std::visit(
-      [&](const auto& n) -> formula {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, FBase>) {
-          auto pf = subst_pf(s, n.pf);
-          auto hf = subst_hf(s, n.hf);
-          return make<formula_node>(FBase{hf, pf, n.pos});
-        } else {
-          return make<formula_node>(N{n.vars, subst_x(filter_substs(s, n.vars), n.body), n.pos});
-        }
-      },
-      f->v);
+  return map_f(s, f);
 }
 
 subst filter_substs(const subst& s, const vars& vs) {
-  subst out;
-  for (const auto& pr : s)
-    if (!mem_vs(pr.first, vs)) out.push_back(pr);
-  return out;
+  return without_vars(s, vs);
 }
 
 // ---- renaming ----------------------------------------------------------------
@@ -223,101 +285,35 @@ exp rename_var_exp(const renaming& r, const exp& e) {
 }
 
 std::vector<exp> rename_var_exps(const renaming& r, const std::vector<exp>& es) {
-  std::vector<exp> out;
-  out.reserve(es.size());
-  for (const auto& e : es) out.push_back(rename_var_exp(r, e));
-  return out;
+  return map_exps(r, es);
 }
 
 pure_form rename_var_pf(const renaming& r, const pure_form& pf) {
-  return std::visit(
-      [&](const auto& n) -> pure_form {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, BConst>) {
-          return pf;
-        } else if constexpr (std::is_same_v<N, BinRel>) {
-          auto lhs = rename_var_exp(r, n.lhs);
-          auto rhs = rename_var_exp(r, n.rhs);
-          return make<pure_form_node>(BinRel{n.rel, lhs, rhs, n.pos});
-        } else if constexpr (std::is_same_v<N, PRel>) {
-          return make<pure_form_node>(
-              PRel{rform{n.rf.name, rename_var_exps(r, n.rf.args), n.rf.pos}});
-        } else if constexpr (std::is_same_v<N, PNeg>) {
-          return mk_pneg(rename_var_pf(r, n.body), n.pos);
-        } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
-          std::vector<pure_form> ms;
-          ms.reserve(n.members.size());
-          for (const auto& m : n.members) ms.push_back(rename_var_pf(r, m));
-          return make<pure_form_node>(N{std::move(ms), n.pos});
-        } else {
-          return make<pure_form_node>(
-              N{n.vars, rename_var_pf(filter_renamings(r, n.vars), n.body), n.pos});
-        }
-      },
-      pf->v);
+  return map_pf(r, pf);
 }
 
 data_form rename_var_df(const renaming& r, const data_form& df) {
-  auto root = rename_var_exp(r, df->root);
-  auto args = rename_var_exps(r, df->args);
-  return std::make_shared<const data_form_node>(
-      data_form_node{root, df->name, std::move(args), df->pos, df->org, std::nullopt});
+  return map_df(r, df);
 }
 
 view_form rename_var_vf(const renaming& r, const view_form& vf) {
-  return std::make_shared<const view_form_node>(
-      view_form_node{vf->name, rename_var_exps(r, vf->args), vf->pos, vf->org, std::nullopt});
+  return map_vf(r, vf);
 }
 
 heap_atom rename_var_ha(const renaming& r, const heap_atom& ha) {
-  if (auto* d = as<HData>(ha)) return HData{rename_var_df(r, d->df)};
-  return HView{rename_var_vf(r, std::get<HView>(ha).vf)};
+  return map_ha(r, ha);
 }
 
 heap_form rename_var_hf(const renaming& r, const heap_form& hf) {
-  return std::visit(
-      [&](const auto& n) -> heap_form {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, HEmp>) {
-          return hf;
-        } else if constexpr (std::is_same_v<N, HAtom>) {
-          std::vector<data_form> dfs;
-          dfs.reserve(n.dfs.size());
-          for (const auto& df : n.dfs) dfs.push_back(rename_var_df(r, df));
-          std::vector<view_form> vfs;
-          vfs.reserve(n.vfs.size());
-          for (const auto& vf : n.vfs) vfs.push_back(rename_var_vf(r, vf));
-          return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
-        } else {
-          auto rhs = rename_var_hf(r, n.rhs);
-          auto lhs = rename_var_hf(r, n.lhs);
-          return make<heap_form_node>(N{lhs, rhs, n.pos});
-        }
-      },
-      hf->v);
+  return map_hf(r, hf);
 }
 
 formula rename_var_f(const renaming& r, const formula& f) {
-  return std::visit(
-      [&](const auto& n) -> formula {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, FBase>) {
-          auto pf = rename_var_pf(r, n.pf);
-          auto hf = rename_var_hf(r, n.hf);
-          return make<formula_node>(FBase{hf, pf, n.pos});
-        } else {
-          return make<formula_node>(
-              N{n.vars, rename_var_f(filter_renamings(r, n.vars), n.body), n.pos});
-        }
-      },
-      f->v);
+  return map_f(r, f);
 }
 
 renaming filter_renamings(const renaming& r, const vars& vs) {
-  renaming out;
-  for (const auto& pr : r)
-    if (!mem_vs(pr.first, vs)) out.push_back(pr);
-  return out;
+  return without_vars(r, vs);
 }
 
 // ---- fresh renaming ------------------------------------------------------------
@@ -392,31 +388,39 @@ std::pair<formula, renaming> rename_all_var(const formula& f, int64_t& c) {
   return {rename_var_f(r, g), r};
 }
 
-std::tuple<formula, formula, renaming> rename_all_var_entail(const formula& lhs, const formula& rhs,
-                                                             int64_t& c) {
-  auto rhs1 = rename_all_qvars(rhs, c);
-  auto lhs1 = rename_all_qvars(lhs, c);
-  vars fvs = fv(lhs1);
-  for (const auto& v : fv(rhs1))
+namespace {
+
+// Both sides renamed apart: the right side's bound variables first, then the
+// left's, then the free variables of both (the left side's first).
+template <class Form, class Qvars, class Free, class Rename>
+std::tuple<Form, Form, renaming> rename_sides(const Form& lhs, const Form& rhs, int64_t& c,
+                                              Qvars&& qvars, Free&& free, Rename&& rename) {
+  auto rhs1 = qvars(rhs, c);
+  auto lhs1 = qvars(lhs, c);
+  vars fvs = free(lhs1);
+  for (const auto& v : free(rhs1))
     if (!mem_vs(v, fvs)) fvs.push_back(v);
   auto [fresh, r] = fresh_copies(fvs, c);
-  auto lhs2 = rename_var_f(r, lhs1);
-  auto rhs2 = rename_var_f(r, rhs1);
+  auto lhs2 = rename(r, lhs1);
+  auto rhs2 = rename(r, rhs1);
   return {lhs2, rhs2, r};
+}
+
+}  // namespace
+
+std::tuple<formula, formula, renaming> rename_all_var_entail(const formula& lhs, const formula& rhs,
+                                                             int64_t& c) {
+  return rename_sides(
+      lhs, rhs, c, [](const formula& f, int64_t& k) { return rename_all_qvars(f, k); },
+      [](const formula& f) { return fv(f); }, rename_var_f);
 }
 
 std::tuple<pure_form, pure_form, renaming> rename_all_var_entail_pure(const pure_form& lhs,
                                                                       const pure_form& rhs,
                                                                       int64_t& c) {
-  auto rhs1 = rename_all_qvars_pf(rhs, c);
-  auto lhs1 = rename_all_qvars_pf(lhs, c);
-  vars fvs = fv_pf(lhs1);
-  for (const auto& v : fv_pf(rhs1))
-    if (!mem_vs(v, fvs)) fvs.push_back(v);
-  auto [fresh, r] = fresh_copies(fvs, c);
-  auto lhs2 = rename_var_pf(r, lhs1);
-  auto rhs2 = rename_var_pf(r, rhs1);
-  return {lhs2, rhs2, r};
+  return rename_sides(
+      lhs, rhs, c, [](const pure_form& f, int64_t& k) { return rename_all_qvars_pf(f, k); },
+      [](const pure_form& f) { return fv_pf(f); }, rename_var_pf);
 }
 
 }  // namespace cast

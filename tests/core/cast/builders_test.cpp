@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cast_fixture.h"
 #include "core/cast/defaults.h"
 #include "core/cast/vars.h"
 #include "core/debug.h"
@@ -18,26 +19,11 @@
 #include "core/globals_report.h"
 
 using namespace cast;
+using namespace cast_fixture;
 using globals::typ_data;
 using globals::typ_int;
 
 namespace {
-
-// The same shared node (gtest cannot print the nodes themselves).
-#define EXPECT_SAME(a, b) EXPECT_EQ((a).get(), (b).get())
-
-var vi(const std::string& n) {
-  return mk_var(n, typ_int());
-}
-var vp(const std::string& n) {
-  return mk_var(n, typ_data("node"));
-}
-exp X(const std::string& n) {
-  return mk_exp_var(vi(n));
-}
-exp C(int64_t n) {
-  return mk_iconst(n);
-}
 
 pos at_line(int64_t line) {
   return pos{globals::mk_lexpos("t.sl", line, 0, 0), globals::mk_lexpos("t.sl", line, 0, 4)};
@@ -64,17 +50,6 @@ data_form pt(const std::string& root, std::vector<exp> args) {
 }
 view_form ls(const std::string& a, const std::string& b) {
   return mk_view_form("ls", {X(a), X(b)});
-}
-
-// The message of the fatal error raised by `body`.
-template <class F>
-std::string fatal_text(F&& body) {
-  try {
-    body();
-  } catch (const globals::FatalError& e) {
-    return e.message();
-  }
-  return "<no fatal error>";
 }
 
 std::vector<std::string> names(const std::vector<var>& vs) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cast_fixture.h"
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
 #include "core/globals.h"
@@ -12,24 +13,9 @@
 namespace {
 
 using namespace cast;
+using namespace cast_fixture;
 using globals::typ_data;
 using globals::typ_int;
-
-const pos& np() {
-  return globals::no_pos();
-}
-var iv(const std::string& n) {
-  return mk_var(n, typ_int());
-}
-var nv(const std::string& n) {
-  return mk_var(n, typ_data("node"));
-}
-exp ev(const var& v) {
-  return mk_exp_var(v);
-}
-exp null() {
-  return mk_null(np());
-}
 
 std::vector<std::string> names(const std::vector<view_defn>& vds) {
   std::vector<std::string> out;

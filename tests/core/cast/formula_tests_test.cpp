@@ -10,32 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "cast_fixture.h"
 #include "core/cast/builders.h"
 #include "core/globals.h"
 
 using namespace cast;
+using namespace cast_fixture;
 using globals::typ_data;
 using globals::typ_int;
 
 namespace {
 
-// The same shared node (gtest cannot print the nodes themselves).
-#define EXPECT_SAME(a, b) EXPECT_EQ((a).get(), (b).get())
-
-var vi(const std::string& n) {
-  return mk_var(n, typ_int());
-}
-var vp(const std::string& n) {
-  return mk_var(n, typ_data("node"));
-}
-exp X(const std::string& n) {
-  return mk_exp_var(vi(n));
-}
 exp P(const std::string& n) {
   return mk_exp_var(vp(n));
-}
-exp C(int64_t n) {
-  return mk_iconst(n);
 }
 exp Null() {
   return mk_null({});
@@ -76,16 +63,6 @@ data_form pt(exp root, std::vector<exp> args = {}) {
 }
 heap_form atoms(std::vector<data_form> dfs, std::vector<view_form> vfs = {}) {
   return H(HAtom{std::move(dfs), std::move(vfs), {}});
-}
-
-template <class Fn>
-std::string fatal_text(Fn&& body) {
-  try {
-    body();
-  } catch (const globals::FatalError& e) {
-    return e.message();
-  }
-  return "<no fatal error>";
 }
 
 TEST(ExpTests, ConstantsZerosAndSigns) {

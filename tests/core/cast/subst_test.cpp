@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cast_fixture.h"
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
 #include "core/cast/vars.h"
@@ -15,38 +16,13 @@
 namespace {
 
 using namespace cast;
+using namespace cast_fixture;
 using globals::typ_bool;
 using globals::typ_data;
 using globals::typ_int;
 
-var iv(const std::string& n) {
-  return mk_var(n, typ_int());
-}
-var nv(const std::string& n) {
-  return mk_var(n, typ_data("node"));
-}
-exp ev(const var& v) {
-  return mk_exp_var(v);
-}
 exp ei(int64_t n) {
   return mk_iconst(n);
-}
-
-template <class Alt>
-pure_form raw_pf(Alt&& alt) {
-  return std::make_shared<const pure_form_node>(std::forward<Alt>(alt));
-}
-template <class Alt>
-formula raw_f(Alt&& alt) {
-  return std::make_shared<const formula_node>(std::forward<Alt>(alt));
-}
-template <class Alt>
-exp raw_e(Alt&& alt) {
-  return std::make_shared<const exp_node>(std::forward<Alt>(alt));
-}
-
-pure_form rel(bin_rel r, const exp& a, const exp& b) {
-  return raw_pf(BinRel{r, a, b, globals::no_pos()});
 }
 
 // x->node{y}

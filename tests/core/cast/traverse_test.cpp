@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cast_fixture.h"
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
 #include "core/globals.h"
@@ -12,40 +13,10 @@
 namespace {
 
 using namespace cast;
+using namespace cast_fixture;
 using globals::typ_data;
 using globals::typ_int;
 
-var iv(const std::string& n) {
-  return mk_var(n, typ_int());
-}
-var nv(const std::string& n) {
-  return mk_var(n, typ_data("node"));
-}
-exp ev(const var& v) {
-  return mk_exp_var(v);
-}
-const pos& np() {
-  return globals::no_pos();
-}
-
-template <class Alt>
-pure_form raw_pf(Alt&& alt) {
-  return std::make_shared<const pure_form_node>(std::forward<Alt>(alt));
-}
-template <class Alt>
-formula raw_f(Alt&& alt) {
-  return std::make_shared<const formula_node>(std::forward<Alt>(alt));
-}
-template <class Alt>
-heap_form raw_hf(Alt&& alt) {
-  return std::make_shared<const heap_form_node>(std::forward<Alt>(alt));
-}
-pure_form rel(bin_rel r, const exp& a, const exp& b) {
-  return raw_pf(BinRel{r, a, b, np()});
-}
-data_form pto(const var& x, std::vector<exp> args) {
-  return mk_data_form(ev(x), "node", args);
-}
 view_form ls(const exp& a, const exp& b) {
   return mk_view_form("ls", {a, b});
 }

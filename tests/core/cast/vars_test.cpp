@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cast_fixture.h"
 #include "core/cast/builders.h"
 #include "core/globals.h"
 
 using namespace cast;
+using namespace cast_fixture;
 using globals::typ_bool;
 using globals::typ_data;
 using globals::typ_int;
@@ -20,19 +22,6 @@ using globals::typ_kind;
 namespace {
 
 using names = std::vector<std::string>;
-
-var vi(const std::string& n) {
-  return mk_var(n, typ_int());
-}
-var vp(const std::string& n) {
-  return mk_var(n, typ_data("node"));
-}
-exp X(const std::string& n) {
-  return mk_exp_var(vi(n));
-}
-exp C(int64_t n) {
-  return mk_iconst(n);
-}
 
 vars V(const names& ns) {
   vars r;

@@ -9,13 +9,12 @@
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/lib.h"
+#include "proof/latex.h"
 #include "proof/xml.h"
 #include "pure/puretp.h"
 
 namespace arguments {
 
-std::string latex_core_file;
-std::string latex_full_file;
 std::string mirvo_file;
 std::string smt_file;
 
@@ -214,13 +213,13 @@ std::vector<option_row> build_table() {
   t.push_back({{"-latex"},
                with_string([](const std::string& w) {
                  latex_output = true;
-                 latex_core_file = w;
+                 latex::latex_core_file = w;
                }),
                "Print proof in latex format"});
   t.push_back({{"--latex-full"},
                with_string([](const std::string& w) {
                  latex_full_output = true;
-                 latex_full_file = w;
+                 latex::latex_full_file = w;
                }),
                "Print proof in latex format"});
   t.push_back({{"-xml"},

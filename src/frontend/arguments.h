@@ -73,11 +73,8 @@ void parse(const std::vector<std::string>& argv,
            const std::function<void(const std::string&)>& on_file, const std::string& usage_header);
 
 // ---- output file names -------------------------------------------------------
-// Set by the output options and read by the writers of those files.
-// TODO(wire): these belong to the writers (latex, xml, mirvo, smt); move the
-// option actions onto the writers' own settings when those modules exist.
-extern std::string latex_core_file;
-extern std::string latex_full_file;
+// Set by the export options and read by the driver, which hands them to the
+// exporters; the proof writers (latex, xml) keep their own file names.
 extern std::string mirvo_file;
 extern std::string smt_file;
 

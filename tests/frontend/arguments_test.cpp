@@ -1,6 +1,8 @@
 // The option table: help layout rules, the order in which options act, and
 // the words each kind of option accepts.
 #include "frontend/arguments.h"
+#include "proof/latex.h"
+#include "proof/xml.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,15 @@ TEST_F(ArgumentsTest, ArgumentWordsAreTakenAsTheyCome) {
   EXPECT_FALSE(globals::use_infer_invariant);
   EXPECT_FALSE(globals::puretp_cache);
   EXPECT_TRUE(globals::export_cyclist);
+
+  // the proof writers read the file names the options give them
+  parse({"-latex", "core.tex", "--latex-full", "full.tex", "-xml", "t.xml", "-xmlp", "p.xml"});
+  EXPECT_TRUE(globals::latex_output);
+  EXPECT_TRUE(globals::latex_full_output);
+  EXPECT_EQ(latex::latex_core_file, "core.tex");
+  EXPECT_EQ(latex::latex_full_file, "full.tex");
+  EXPECT_EQ(xml::xml_ptree_file, "t.xml");
+  EXPECT_EQ(xml::xml_profile_file, "p.xml");
 }
 
 TEST_F(ArgumentsTest, RejectedCommandLinesNameTheKey) {

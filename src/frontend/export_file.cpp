@@ -1,5 +1,7 @@
 #include "frontend/export_file.h"
 
+#include "core/cast/printers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,18 +58,6 @@ std::string pr_bin_op(cast::bin_op op) {
       // either), and SMT-LIB's "div" would round negative quotients
       // differently from our truncating division.
       return "/";
-  }
-  return "";
-}
-
-std::string pr_func(cast::func f) {
-  switch (f) {
-    case cast::func::Max:
-      return "max";
-    case cast::func::Min:
-      return "min";
-    case cast::func::Abs:
-      return "abs";
   }
   return "";
 }

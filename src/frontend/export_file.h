@@ -32,7 +32,6 @@ std::string pr_magnitude(int64_t n);
 // "/"; "max", "min", "abs"; "<", "<=", ">", ">=", "=", "!=".
 std::string pr_typ(const globals::typ& t);
 std::string pr_bin_op(cast::bin_op op);
-std::string pr_func(cast::func f);
 std::string pr_brel(cast::bin_rel r);
 
 // A linear term in infix form: "x + 2 \* y - 3", "-x", "5" (a lone

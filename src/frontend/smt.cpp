@@ -39,7 +39,7 @@ std::string dump_lterm(const cast::lterm& lt) {
 }
 
 std::string dump_func(cast::func f) {
-  return export_file::pr_func(f);
+  return cast::pr_func(f);
 }
 
 std::string dump_exp(const cast::exp& e) {

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/cast/printers.h"
 #include "core/debug.h"
 #include "core/errors.h"
 #include "core/globals.h"
@@ -74,18 +75,6 @@ std::string pr_op(cast::bin_op op) {
       return "\\times";
     case cast::bin_op::Div:
       return "/";
-  }
-  return "";
-}
-
-std::string pr_func(cast::func f) {
-  switch (f) {
-    case cast::func::Max:
-      return "max";
-    case cast::func::Min:
-      return "min";
-    case cast::func::Abs:
-      return "abs";
   }
   return "";
 }
@@ -299,7 +288,7 @@ std::string dump_exp(const cast::exp& e) {
         } else if constexpr (std::is_same_v<N, cast::LTerm>) {
           return dump_lterm(n.lt);
         } else if constexpr (std::is_same_v<N, cast::Func>) {
-          return pr_func(n.fn) + "(" + dump_exps(n.args) + ")";
+          return cast::pr_func(n.fn) + "(" + dump_exps(n.args) + ")";
         } else {
           return dump_exp(n.lhs) + " " + pr_op(n.op) + " " + dump_exp(n.rhs);
         }

@@ -1,0 +1,20 @@
+#include "frontend/pipeline.h"
+
+#include "frontend/iast_normalize.h"
+#include "frontend/syntax/parser.h"
+#include "frontend/transform.h"
+#include "frontend/transform_defn.h"
+#include "frontend/typeinfer.h"
+
+namespace pipeline {
+
+cast::program program_of_iast(const iast::program& iprog) {
+  iast::program typed = typeinfer::infer_type_program(iast::normalize_prog(iprog));
+  return transform::normalize_prog(transform::trans_prog(typed));
+}
+
+cast::program program_of_text(std::string_view file_name, std::string_view text) {
+  return program_of_iast(parser::parse_program(file_name, text));
+}
+
+}  // namespace pipeline

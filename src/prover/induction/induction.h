@@ -1,0 +1,31 @@
+// The tests that keep mutual induction sound and cheap: whether a goal is
+// worth an induction, whether a hypothesis application is justified by a
+// decrease, which pure condition a near match misses, and whether a proved
+// or failed goal may be recorded.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/cast/types.h"
+#include "proof/types.h"
+
+namespace induction {
+
+// The pure conditions of `source` (under the unification's bindings) that
+// `target` does not give; none when there is nothing to analyse or the
+// condition is unsatisfiable.
+std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode mode,
+                                                const cast::program& prog,
+                                                const cast::formula& source,
+                                                const cast::formula& target,
+                                                const unify::unification& u);
+bool check_decreasing_condition(const proof::goal& g, const unify::unification& u);
+bool check_decrease_trace(const std::vector<proof::trace_item>& trace);
+bool check_potential_hypothesis(const proof::prover_state& ps, const proof::goal& g);
+bool check_potential_mutual_hypothesis(const proof::prover_state& ps, const proof::goal& g);
+bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lemma& lm,
+                                  const proof::proof_tree& pt);
+bool check_potential_counter_theorem(const proof::counter_theorem& ct);
+
+}  // namespace induction

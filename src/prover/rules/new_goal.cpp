@@ -1,0 +1,71 @@
+#include <memory>
+
+#include "proof/proof.h"
+#include "prover/rules/rules.h"
+#include "prover/unify/planner.h"
+#include "pure/normalize.h"
+
+namespace rule {
+
+proof::goal_node prepare_new_goal(const goal& g) {
+  proof::goal_node ng = *g;
+  ng.id = globals::new_entail_id();
+  ng.rules.clear();
+  return ng;
+}
+
+goal finalize_new_goal_update_lhs(const cast::program& prog, const goal& parent,
+                                  proof::goal_node ng, const proof::rule& r) {
+  ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
+  ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
+  ng.encoded_lhs = normalize::encode_formula_hconsumed(prog, ng.lhs, ng.consumed_hatoms);
+  return finalize_new_goal_common(prog, parent, std::move(ng), r);
+}
+
+goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
+                                  proof::goal_node ng, const proof::rule& r) {
+  ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
+  ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
+  bool infer = ng.mode == globals::proof_mode::InferAll ||
+               ng.mode == globals::proof_mode::InferBasic ||
+               ng.mode == globals::proof_mode::InferRhs || ng.mode == globals::proof_mode::InferLhs;
+  if (infer)
+    ng.unproved_rhs.clear();
+  else
+    ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);
+  return finalize_new_goal_common(prog, parent, std::move(ng), r);
+}
+
+goal finalize_new_goal_update_all(const cast::program& prog, const goal& parent,
+                                  proof::goal_node ng, const proof::rule& r) {
+  ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
+  ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
+  ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);
+  return finalize_new_goal_common(prog, parent, std::move(ng), r);
+}
+
+goal finalize_new_goal_common(const cast::program& prog, const goal& parent, proof::goal_node ng,
+                              const proof::rule& r) {
+  // The item records the parent's sides: the step that led here.
+  proof::trace_item item = proof::mk_trace_item(parent, r);
+  ng.trace.insert(ng.trace.begin(), std::move(item));
+  ng.trace_stats = proof::mk_trace_stats(prog, ng.trace);
+  ng.has_unplanned_excl_mid = false;
+  for (const proof::trace_item& it : ng.trace) {
+    if (const auto* em = std::get_if<proof::rule_excl_mid>(&it.rule->v)) {
+      for (const proof::excl_mid_case& c : em->cases)
+        if (proof::is_unplanned_excl_mid_case(c)) ng.has_unplanned_excl_mid = true;
+    }
+    if (ng.has_unplanned_excl_mid) break;
+  }
+  ng.rule_cache.reset();
+  // The planners read the goal's sides and statistics as just set.
+  ng.unifying_plan.clear();
+  ng.matching_plan.clear();
+  auto draft = std::make_shared<const proof::goal_node>(ng);
+  ng.unifying_plan = planner::find_precise_unifying_plan(prog, draft);
+  ng.matching_plan = planner::find_matching_plan(prog, draft);
+  return std::make_shared<const proof::goal_node>(std::move(ng));
+}
+
+}  // namespace rule

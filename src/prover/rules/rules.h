@@ -1,0 +1,172 @@
+// The rule kinds of the proof search: for each kind its chooser (which
+// applications fit a goal), its applier (the derivation an application
+// gives), its uselessness test (whether it can help where the goal stands)
+// and its row of the priority matrix. One file per rule family:
+//
+//   kind                          chooser / applier / uselessness   priority row
+//   FalseLeft, PureEntail         rules/axiom.cpp                    -
+//   InferRel                      rules/infer_relation.cpp           -
+//   UnfoldRelation, EmpLeft,
+//   EmpRight, ExistsLeft,
+//   ExistsRight, EqualLeft,
+//   DropLeft, DropRight           rules/normalize.cpp                -
+//   StarData, StarView            rules/star.cpp                     rules/priority/star_*.cpp
+//   ViewLeft, ViewRight           rules/view.cpp                     rules/priority/view_*.cpp
+//   Induction                     rules/induction.cpp                rules/priority/induction.cpp
+//   Hypo                          rules/hypothesis.cpp               rules/priority/hypothesis.cpp
+//   Theorem                       rules/theorem.cpp                  rules/priority/theorem.cpp
+//   ExclMid                       rules/excl_mid.cpp                 rules/priority/excl_mid.cpp
+//   GenLeft                       rules/gen_left.cpp                 rules/priority/gen_left.cpp
+//
+// The dispatch over all kinds (uselessness, equivalence) is rules/useless.cpp;
+// the priority matrix's dispatch and mirror cells are rules/priority/matrix.cpp.
+// Every subgoal is made by the new-goal steps of rules/new_goal.cpp.
+//
+// Choosers answer an empty list when the kind does not apply; they never
+// throw for an ordinary outcome.
+#pragma once
+
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/cast/types.h"
+#include "proof/types.h"
+
+namespace rule {
+
+using proof::derivation;
+using proof::goal;
+using proof::prover_state;
+using rules_t = std::vector<proof::rule>;
+
+// ---- new goals -------------------------------------------------------------------
+
+// A copy under a fresh identifier with no pre-computed rules.
+proof::goal_node prepare_new_goal(const goal& g);
+// The finalisers: recompute what depends on the replaced side(s), then the
+// common step (trace item, trace statistics, plans, no rule cache).
+goal finalize_new_goal_update_lhs(const cast::program& prog, const goal& parent,
+                                  proof::goal_node ng, const proof::rule& r);
+goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
+                                  proof::goal_node ng, const proof::rule& r);
+goal finalize_new_goal_update_all(const cast::program& prog, const goal& parent,
+                                  proof::goal_node ng, const proof::rule& r);
+goal finalize_new_goal_common(const cast::program& prog, const goal& parent, proof::goal_node ng,
+                              const proof::rule& r);
+
+// ---- axiom rules (rules/axiom.cpp, rules/infer_relation.cpp) ---------------------------
+
+rules_t choose_rule_false_left(prover_state& ps, const goal& g);
+rules_t choose_rule_pure_entail(prover_state& ps, const goal& g);
+rules_t choose_rule_infer_relation(prover_state& ps, const goal& g);
+derivation process_rule_false_left(prover_state& ps, const goal& g,
+                                   const proof::rule_false_left& r);
+derivation process_rule_pure_entail(prover_state& ps, const goal& g,
+                                    const proof::rule_pure_entail& r);
+derivation process_rule_infer_relation(prover_state& ps, const goal& g,
+                                       const proof::rule_infer_relation& r);
+// The goal's encoded left side with the invariants of its consumed and
+// theorem predicate instances.
+cast::pure_form invariant_assumption(const cast::program& prog, const goal& g);
+
+// ---- normalisation rules (rules/normalize.cpp) ---------------------------------------
+
+rules_t choose_rule_unfold_relation(prover_state& ps, const goal& g);
+rules_t choose_rule_emp_left(prover_state& ps, const goal& g);
+rules_t choose_rule_emp_right(prover_state& ps, const goal& g);
+rules_t choose_rule_exists_left(prover_state& ps, const goal& g);
+rules_t choose_rule_exists_right(prover_state& ps, const goal& g);
+rules_t choose_rule_equal_left(prover_state& ps, const goal& g);
+rules_t choose_rule_drop_left(prover_state& ps, const goal& g);
+rules_t choose_rule_drop_right(prover_state& ps, const goal& g);
+bool can_remove_pf(const cast::pure_form& pf);
+derivation process_rule_unfold_relation(prover_state& ps, const goal& g,
+                                        const proof::rule_unfold_relation& r);
+derivation process_rule_emp_left(prover_state& ps, const goal& g, const proof::rule_emp_left& r);
+derivation process_rule_emp_right(prover_state& ps, const goal& g,
+                                  const proof::rule_emp_right& r);
+derivation process_rule_exists_left(prover_state& ps, const goal& g,
+                                    const proof::rule_exists_left& r);
+derivation process_rule_exists_right(prover_state& ps, const goal& g,
+                                     const proof::rule_exists_right& r);
+derivation process_rule_equal_left(prover_state& ps, const goal& g,
+                                   const proof::rule_equal_left& r);
+derivation process_rule_drop_left(prover_state& ps, const goal& g,
+                                  const proof::rule_drop_left& r);
+derivation process_rule_drop_right(prover_state& ps, const goal& g,
+                                   const proof::rule_drop_right& r);
+
+// ---- matching cells and predicate instances (rules/star.cpp) ----------------------------
+
+rules_t choose_rule_star_data(prover_state& ps, const goal& g, bool all_candidates = false);
+rules_t choose_rule_star_view(prover_state& ps, const goal& g, bool all_candidates = false);
+std::vector<proof::rule_star_data> choose_all_rule_star_data(prover_state& ps, const goal& g);
+std::vector<proof::rule_star_view> choose_all_rule_star_view(prover_state& ps, const goal& g);
+derivation process_rule_star_data(prover_state& ps, const goal& g,
+                                  const proof::rule_star_data& r);
+derivation process_rule_star_view(prover_state& ps, const goal& g,
+                                  const proof::rule_star_view& r);
+bool is_rule_star_data_useless(const goal& g, const proof::rule_star_data& r);
+bool is_rule_star_view_useless(const goal& g, const proof::rule_star_view& r);
+
+// ---- unfolding (rules/view.cpp) ----------------------------------------------------------
+
+rules_t choose_rule_view_left(prover_state& ps, const goal& g);
+// ViewRight rules followed by ExclMid rules (inference modes only).
+rules_t choose_rule_view_right(prover_state& ps, const goal& g);
+derivation process_rule_view_left(prover_state& ps, const goal& g,
+                                  const proof::rule_view_left& r);
+derivation process_rule_view_right(prover_state& ps, const goal& g,
+                                   const proof::rule_view_right& r);
+bool is_rule_view_left_useless(prover_state& ps, const goal& g, const proof::rule_view_left& r);
+bool is_rule_view_right_useless(prover_state& ps, const goal& g,
+                                const proof::rule_view_right& r);
+
+// ---- induction, hypotheses, theorems, excluded middle, generalisation ---------------------
+
+rules_t choose_rule_induction(prover_state& ps, const goal& g);
+derivation process_rule_induction(prover_state& ps, const goal& g,
+                                  const proof::rule_induction& r);
+bool is_rule_induction_useless(prover_state& ps, const goal& g, const rules_t& candidates,
+                               const proof::rule_induction& r);
+
+// Hypo rules, then ExclMid and GenLeft rules of near matches.
+rules_t choose_rule_hypothesis(prover_state& ps, const goal& g);
+derivation process_rule_hypothesis(prover_state& ps, const goal& g,
+                                   const proof::rule_hypothesis& r);
+bool is_rule_hypothesis_useless(const goal& g, const proof::rule_hypothesis& r);
+
+rules_t choose_rule_theorem(prover_state& ps, const goal& g);
+derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::rule_theorem& r);
+bool is_rule_theorem_useless(const goal& g, const proof::rule_theorem& r);
+
+derivation process_rule_excluded_middle(prover_state& ps, const goal& g,
+                                        const proof::rule_excl_mid& r);
+bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule_excl_mid& r);
+
+rules_t choose_rule_gen_left(prover_state& ps, const goal& g);
+derivation process_rule_gen_left(prover_state& ps, const goal& g, const proof::rule_gen_left& r);
+bool is_rule_gen_left_useless(prover_state& ps, const goal& g, const proof::rule_gen_left& r);
+// (weakened pure part, changed)
+std::pair<cast::pure_form, bool> weaken_pf(const cast::pure_form& pf,
+                                           const proof::formula_stats& lstats,
+                                           const proof::formula_stats& rstats);
+// (new heap, changed, number of replaced arguments)
+std::tuple<cast::heap_form, bool, int64_t> uninst_hf(const cast::program& prog,
+                                                     const cast::heap_form& hf);
+
+// ---- pruning (rules/useless.cpp) ------------------------------------------------------------
+
+bool is_rule_useless(prover_state& ps, const goal& g, const rules_t& candidates,
+                     const proof::rule& r);
+bool check_equiv_rules(const proof::rule& r1, const proof::rule& r2);
+
+// ---- priorities (rules/priority/) -------------------------------------------------------------
+
+proof::priority compare_rule(prover_state& ps, const goal& g, const proof::rule& r1,
+                             const proof::rule& r2);
+proof::priority compare_hypothesis(const proof::hypothesis& h1, const proof::hypothesis& h2);
+
+}  // namespace rule

@@ -1,0 +1,19 @@
+// Plans: whether the heap atoms of one side of a goal can be matched
+// one-to-one onto the other side's without contradiction.
+#pragma once
+
+#include <string>
+
+#include "proof/types.h"
+
+namespace planner {
+
+// The left side's atoms into a right side that may hold more.
+proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g);
+// The left side's atoms onto the right side's, same numbers of each kind.
+proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::goal& g);
+// The right side's atoms onto the left side's, same numbers of each kind.
+proof::plan find_matching_plan(const cast::program& prog, const proof::goal& g);
+std::string pr_out(const proof::plan& p);
+
+}  // namespace planner

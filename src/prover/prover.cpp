@@ -24,13 +24,6 @@ std::vector<cast::lemma> synthesize_lemmas(const std::vector<globals::lemma_typ>
   return {};
 }
 
-namespace {
-// An empty result list prints as "[ ]" whatever its bullet.
-std::string pr_no_results() {
-  return lib::pr_items([](int) { return std::string(); }, std::vector<int>{});
-}
-}  // namespace
-
 std::vector<proof::infer_entail> infer_entailment(proof::infer_state&, const cast::entailment&) {
   return {};
 }
@@ -39,11 +32,6 @@ std::vector<proof::infer_rdefn> infer_unknown_relations(globals::infer_rels_typ,
                                                         const cast::program&,
                                                         const std::vector<cast::pure_entail>&) {
   return {};
-}
-
-std::string unify_heap_success_pr(const cast::program&, const cast::formula&,
-                                  const cast::formula&) {
-  return pr_no_results();
 }
 
 }  // namespace prover

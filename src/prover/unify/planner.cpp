@@ -50,6 +50,7 @@ proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g) 
     if (l->num_datas > r->num_datas || l->num_views > r->num_views) return {};
     if (!uses_only(l->data_names, r->data_names) || !uses_only(l->view_names, r->view_names))
       return {};
+    // fvs: the side's free variables (free_vars)
     auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(r), {}, l->fvs, unify::usubst{});
     proof::plan p;
     for (auto& u : unfs)
@@ -62,6 +63,8 @@ proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::g
   return traced("find_precise_unifying_plan", g, [&]() -> proof::plan {
     if (too_large(g) || !same_shape(g)) return {};
     const auto& l = g->lhs_stats;
+    // heap_fvs: the free variables of the side's heap part, existential ones
+    // included
     auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(g->rhs_stats), {}, l->heap_fvs,
                                     unify::usubst{});
     return unify::get_unf_success(unfs);

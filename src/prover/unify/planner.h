@@ -1,5 +1,7 @@
 // Plans: whether the heap atoms of one side of a goal can be matched
-// one-to-one onto the other side's without contradiction.
+// one-to-one onto the other side's without contradiction. A plan is a list of
+// heap unifications; empty means no plan. No plan is computed for a goal
+// whose left side has more heap atoms than the setting planner_size_limit.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@ proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g);
 proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::goal& g);
 // The right side's atoms onto the left side's, same numbers of each kind.
 proof::plan find_matching_plan(const cast::program& prog, const proof::goal& g);
+// "[]" for no plan, else one "  # " item per unification.
 std::string pr_out(const proof::plan& p);
 
 }  // namespace planner

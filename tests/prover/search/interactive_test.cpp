@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "support/test_support.h"
 #include "prover/search/search.h"
 #include "prover/search/search_fixture.h"
 
@@ -163,6 +164,39 @@ TEST_F(InteractiveTest, NotInteractiveTakesTheFirstSilently) {
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->rest.empty());
   EXPECT_EQ(out, "");
+}
+
+// The whole program under "-i": the answers drive the search, and an input
+// that ends (or a closed terminal) quits the goals instead of asking forever.
+TEST(InteractiveRun, ScriptedStandardInput) {
+  const std::string dir = testsupport::make_temp_dir();
+  const std::string file = dir + "/cells.ss";
+  testsupport::write_file(file, std::string(list_program) + R"(
+checkentail x -> node{y} |- x -> node{y};
+checkentail x -> node{y} * y -> node{null} |- ls(x, null);
+)");
+  struct row {
+    const char* why;
+    std::string input;
+    const char* result;
+  };
+  std::string ones;
+  for (int i = 0; i < 100; ++i) ones += "1\n";
+  const std::vector<row> rows = {
+      {"automatic at once", "a\na\n", "Valid"},
+      {"invalid answers first", "x\n0\n99\n \tA \n a\n", "Valid"},
+      {"always the first candidate", ones, "Valid"},
+      {"quit", "q\nQ\n", "Unknown"},
+      {"no input at all", "", "Unknown"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    testsupport::RunResult run = testsupport::run_talvenor({"-i", file}, r.input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string line = std::string("\n ==> Result: ") + r.result + "\n";
+    EXPECT_EQ(count_occurrences(run.out, line), 2u) << run.out;
+  }
 }
 
 }  // namespace

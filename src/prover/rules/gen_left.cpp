@@ -93,6 +93,7 @@ std::pair<cast::pure_form, bool> weaken_pf(const cast::pure_form& pf,
   std::vector<cast::pure_form> kept;
   for (const cast::pure_form& c : conjs) {
     bool visible = true;
+    // fvs: the side's free_vars
     for (const cast::var& v : cast::fv_pf(c))
       if (!cast::mem_vs(v, lstats->fhvs) && !cast::mem_vs(v, rstats->fvs)) visible = false;
     if (visible) kept.push_back(c);
@@ -155,7 +156,7 @@ std::tuple<cast::heap_form, bool, int64_t> uninst_hf(const cast::program& prog,
 rules_t choose_rule_gen_left(prover_state& ps, const goal& g) {
   return debug::trace_1(
       "choose_rule_gen_left", proof::pr_gc, proof::pr_rules, g, [&]() -> rules_t {
-        if (!ps.rule_filter.flags[8]) return {};
+        if (!ps.rule_filter.flags[8]) return {};  // rule_switches: gen left
         if (!globals::failure_hypothesis_check) return {};
         if (!g->lhs_stats->has_direct_recur_views) return {};
         // max_trace_length
@@ -183,9 +184,10 @@ derivation process_rule_gen_left(prover_state& ps, const goal& g, const proof::r
       [&]() -> derivation {
         proof::rule rl = proof::mk_rule(r);
         proof::goal_node ng = prepare_new_goal(g);
-        ng.lhs = r.lhs;
+        ng.lhs = r.lhs;  // gen_lhs
         goal sub = finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl);
-        // A jump to the goal itself is no jump: the subgoal is simply proved.
+        // backjump: backjump_target. A jump to the goal itself is no jump: the
+        // subgoal is simply proved.
         if (r.backjump && *r.backjump != g->id)
           return proof::mk_derivation_backjump(*r.backjump, rl, g, {sub});
         return proof::mk_derivation_goals(rl, g, {sub});

@@ -133,7 +133,7 @@ rules_t apply_theorem_right(prover_state& ps, const goal& g, const proof::theore
 
 rules_t choose_theorems(prover_state& ps, const goal& g) {
   if (!is_base_formula(g->lhs)) return {};
-  if (!ps.rule_filter.flags[6]) return {};
+  if (!ps.rule_filter.flags[6]) return {};  // rule_switches: theorem
   if (!globals::use_lemma) return {};
   if (g->rule_cache) return g->rule_cache->cached_theorem_rules;
 
@@ -142,7 +142,7 @@ rules_t choose_theorems(prover_state& ps, const goal& g) {
   for (const proof::trace_item& it : g->trace) {
     const auto* rt = std::get_if<proof::rule_theorem>(&it.rule->v);
     if (!rt) continue;
-    const std::string& name = rt->theorem.name;
+    const std::string& name = rt->theorem.name;  // th_name
     if (rt->left) {
       if (!globals::mem_ss(name, lused)) lused.push_back(name);
     } else if (!globals::mem_ss(name, lused) && !globals::mem_ss(name, rused)) {
@@ -207,7 +207,7 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
           cast::formula rhs_fresh = cast::rename_all_qvars(th.rhs);
           cast::formula rhs_marked = cast::change_origin(cast::heap_org::HorgTheorem, rhs_fresh);
           cast::formula rp = cast::subst_f(r.ssts, rhs_marked);
-          cast::formula f = cast::mk_hstar_f_hf(rp, r.residue_hf);
+          cast::formula f = cast::mk_hstar_f_hf(rp, r.residue_hf);  // residue
           f = cast::mk_hstar_f_pf(f, cast::extract_pf(g->lhs));
           if (const auto* e = cast::as<cast::FExists>(f)) f = e->body;
           ng.lhs = normalize::simplify_all(f);
@@ -224,6 +224,7 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
         // The matched right atoms are replaced: only the residue stays.
         const auto& [qs, hf, pf] = cast::extract_components_f(g->rhs);
         (void)hf;
+        // all_fvs: the variables of both sides (goal_stats' first field)
         cast::vars extra = cast::diff_vs(cast::fv(lp), g->goal_stats.all_fvs);
         cast::formula body = cast::mk_hstar_f_pf(cast::mk_hstar_f_hf(lp, r.residue_hf), pf);
         ng.rhs = normalize::simplify_all(cast::mk_fexists(extra, cast::mk_qform(qs, body)));
@@ -256,14 +257,14 @@ bool is_rule_theorem_useless(const goal& g, const proof::rule_theorem& r) {
   const int64_t tr = num_hatoms(th.rhs_stats);
   // A lemma made from a mutual-induction goal, used often, that only grows
   // the side it is applied to.
-  if (same_name > 3 && th.fresh == 2) {
+  if (same_name > 3 && th.fresh == 2) {  // th_fresh
     if (left && tl < tr) return true;
     if (!left && tl > tr) return true;
   }
   // After several lemma steps, one that makes the larger side larger still.
   const int64_t gl = num_hatoms(g->lhs_stats);
   const int64_t gr = num_hatoms(g->rhs_stats);
-  if (g->trace_stats.num_theorem > 2) {
+  if (g->trace_stats.num_theorem > 2) {  // the trace's Theorem count
     if (left && gl > gr && tl < tr) return true;
     if (!left && gl < gr && tl > tr) return true;
   }

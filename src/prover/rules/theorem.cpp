@@ -126,8 +126,17 @@ rules_t apply_theorem_right(prover_state& ps, const goal& g, const proof::theore
   rules_t out;
   cast::formula src = base(th.rhs);
   cast::formula tgt = base(g->rhs);
-  for (const unification& u : unify::get_unf_success(unify::unify_heap(ps.prog, src, tgt)))
-    out.push_back(proof::mk_rule(proof::mk_rule_theorem(th, u, false)));
+  // The lemma only promises that some value of a variable quantified in its
+  // conclusion exists, not that it is the one the goal names: a match that
+  // binds such a variable would prove, say, ls(a, b) |- ls(a, c) * ls(c, b)
+  // for every c from ls(x, y) |- exists z. ls(x, z) * ls(z, y).
+  const cast::vars bound_in_rhs = th.rhs_stats->qvars;
+  for (const unification& u : unify::get_unf_success(unify::unify_heap(ps.prog, src, tgt))) {
+    bool picks_witness = false;
+    for (const auto& binding : u.correct_ssts)
+      if (cast::mem_vs(binding.first, bound_in_rhs)) picks_witness = true;
+    if (!picks_witness) out.push_back(proof::mk_rule(proof::mk_rule_theorem(th, u, false)));
+  }
   return out;
 }
 

@@ -144,6 +144,16 @@ TEST_F(ChooseTheorem, UnboundVariablesAreCompletedFromTheRightSide) {
   EXPECT_EQ(kname(left[1]), "j");
 }
 
+TEST_F(ChooseTheorem, OnTheRightAQuantifiedConclusionVariableIsNotChosen) {
+  // ls(a, b) does not give ls(a, c) * ls(c, b) for an arbitrary c, although
+  // it gives it for some c.
+  auto prog = program("lemma split_at: ls(x, y) |- (exists z. ls(x, z) * ls(z, y));\n");
+  auto g = goal_of(prog, "ls(a, b) & c != null |- ls(a, c) * ls(c, b)");
+  auto ps = proof::mk_prover_state(prog, g);
+  for (const auto& r : theorem_rules(rule::choose_rule_theorem(ps, g)))
+    EXPECT_FALSE(!r.left && r.theorem.name == "split_at") << proof::pr_rth(r);
+}
+
 // ---- the applier ------------------------------------------------------------------------------
 
 struct ProcessTheorem : Fixture {};

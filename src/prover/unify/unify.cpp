@@ -475,7 +475,11 @@ std::vector<usubst> unify_exp(const exp& e1, const exp& e2, const vars& bindable
         });
         if (all_bound) {
           const auto* x = cast::as<cast::Var>(e1);
-          if (!x) return {u};
+          // A compound source already fixed by the bindings that differs from
+          // the target would pair two atoms whose arguments differ while
+          // recording nothing to tell it: no match, so no hypothesis or lemma
+          // is ever applied to atoms it does not fit.
+          if (!x) return {};
           for (const auto& [cv, ce] : u.conflict_ssts)
             if (cast::eq_var(cv, x->v) && cast::eq_exp(ce, e2)) return {u};
           return {with_conflict_front(u, x->v, e2)};

@@ -1,0 +1,356 @@
+#include <algorithm>
+
+#include "core/cast/cast.h"
+#include "core/debug.h"
+#include "core/globals.h"
+#include "core/globals_settings.h"
+#include "core/lib.h"
+#include "core/lib_time.h"
+#include "proof/proof.h"
+#include "proof/xml.h"
+#include "prover/induction/induction.h"
+#include "prover/rules/rules.h"
+#include "prover/search/search.h"
+
+namespace prover {
+
+namespace {
+
+std::string id_text(const std::string& s) { return s; }
+
+void imsg(const prover_state& ps, const std::string& msg, const std::string& value) {
+  debug::fhprintln(ps.interactive, msg + "\n", id_text, value);
+}
+
+const proof::ptree_status& status_of(const proof_tree& t) { return proof::get_ptree_status(t); }
+
+// Restores the state's interactive flag on every way out of a loop step.
+class interactive_guard {
+ public:
+  explicit interactive_guard(prover_state& ps) : ps_(ps), saved_(ps.interactive) {}
+  ~interactive_guard() { ps_.interactive = saved_; }
+  interactive_guard(const interactive_guard&) = delete;
+  interactive_guard& operator=(const interactive_guard&) = delete;
+
+ private:
+  prover_state& ps_;
+  bool saved_;
+};
+
+// The back-jump mark carried by a successful tree, if any.
+std::optional<std::pair<int64_t, proof::rule>> backjump_of(const proof_tree& t) {
+  const proof::ptree_status& st = status_of(t);
+  if (const auto* v = std::get_if<proof::PtValid>(&st)) return v->core->core_backjump;
+  if (const auto* v = std::get_if<proof::PtInfer>(&st)) return v->core->core_backjump;
+  return std::nullopt;
+}
+
+// The same tree whose core no longer carries a back-jump mark.
+proof_tree clear_backjump(const proof_tree& t) {
+  const proof::ptree_status& st = status_of(t);
+  const auto* v = std::get_if<proof::PtValid>(&st);
+  if (v == nullptr) return t;
+  auto core = std::make_shared<proof::proof_tree_core_node>(*v->core);
+  core->core_backjump.reset();
+  proof::ptree_status ns = proof::PtValid{core};
+  return std::visit(
+      [&](const auto& node) -> proof_tree {
+        auto copy = node;
+        copy.status = ns;
+        return std::make_shared<const proof::proof_tree_node>(proof::proof_tree_node{copy});
+      },
+      t->v);
+}
+
+std::vector<proof::hypothesis> collect_mutual_hypos(const goal& g,
+                                                    const std::vector<proof::proof_tree_core>& cs) {
+  std::vector<proof::hypothesis> hs;
+  if (!globals::mutual_induction || g->mode != globals::proof_mode::ProveEntail) return hs;
+  for (const auto& c : cs)
+    for (const auto& h : c->core_hypotheses) {
+      bool seen = std::any_of(hs.begin(), hs.end(), [&](const proof::hypothesis& x) {
+        return x.hypothesis_id == h.hypothesis_id;
+      });
+      if (!seen) hs.push_back(h);
+    }
+  return hs;
+}
+
+// Assumptions joined by identifier; `keep_first` keeps the first of equal
+// ones, otherwise the last.
+std::vector<proof::infer_assumption> join_assumptions(
+    const std::vector<proof::infer_assumption>& a, const std::vector<proof::infer_assumption>& b,
+    bool keep_first) {
+  std::vector<proof::infer_assumption> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  auto same = [](const proof::infer_assumption& x, const proof::infer_assumption& y) {
+    return x.ia_id == y.ia_id;
+  };
+  if (keep_first) return lib::dedup(same, all);
+  std::vector<proof::infer_assumption> out;
+  for (size_t i = 0; i < all.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < all.size() && !later; ++j) later = same(all[i], all[j]);
+    if (!later) out.push_back(all[i]);
+  }
+  return out;
+}
+
+bool is_success(const proof_tree& t) {
+  const proof::ptree_status& st = status_of(t);
+  return std::holds_alternative<proof::PtValid>(st) || std::holds_alternative<proof::PtInfer>(st);
+}
+
+proof_tree candidate_loop(prover_state& ps, const goal& g, std::vector<candidate_action> actions,
+                          proof::heuristic_source h) {
+  std::vector<proof_tree> attempts;
+  while (true) {
+    selection s = select_candidate_action(ps, g, actions);
+    interactive_guard guard(ps);
+    if (std::holds_alternative<SelQuit>(s))
+      return proof::mk_proof_tree_search(g, attempts, proof::PtUnknown{}, h);
+    candidate_action chosen = CandRule{nullptr};
+    std::vector<candidate_action> rest;
+    if (auto* a = std::get_if<SelAutomatic>(&s)) {
+      if (a->rest.empty()) return disprove_one_goal(ps, g, attempts);
+      ps.interactive = false;
+      chosen = a->rest.front();
+      rest.assign(a->rest.begin() + 1, a->rest.end());
+    } else {
+      auto& c = std::get<SelChosen>(s);
+      chosen = c.chosen;
+      rest = c.rest;
+    }
+    proof::rule r;
+    derivation d;
+    if (auto* cr = std::get_if<CandRule>(&chosen)) {
+      // A search past its time limit applies no further rule: every later
+      // attempt would end unknown at its first goal anyway.
+      if (auto t = check_goal_timeout(ps, g)) {
+        attempts.push_back(*t);
+        return proof::mk_proof_tree_search(g, attempts, proof::PtUnknown{}, h);
+      }
+      r = cr->rule;
+      d = process_one_rule(ps, g, r);
+    } else {
+      d = std::get<CandDerivation>(chosen).drv;
+      r = d.rule;
+    }
+    proof_tree t = process_one_derivation(ps, d);
+    attempts.push_back(t);
+    const proof::ptree_status& st = status_of(t);
+    if (globals::proof_profile && (std::holds_alternative<proof::PtInvalid>(st) ||
+                                   std::holds_alternative<proof::PtUnknown>(st)))
+      xml::export_negative_goal_rule(ps.prog, g, r);
+    if (is_success(t)) return proof::mk_proof_tree_search(g, attempts, st, h);
+    if (std::holds_alternative<proof::PtInvalid>(st) && proof::is_rule_trivial(r)) return t;
+    actions = std::move(rest);
+  }
+}
+
+}  // namespace
+
+std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal& g) {
+  // The alarm-based limit of an enclosing lemma inference ends the whole
+  // computation; the state's own limit ends this goal.
+  lib::check_timeout();
+  if (globals::use_timeout && lib::get_time() - ps.start_time > ps.timeout)
+    return proof::mk_ptree_search_unkn(g);
+  return std::nullopt;
+}
+
+proof_tree prove_one_goal(prover_state& ps, const goal& g) {
+  proof_tree t = [&]() -> proof_tree {
+    if (auto t0 = check_goal_timeout(ps, g)) return *t0;
+    if (auto ax = choose_axiom_rules(ps, g)) return process_axiom_rule(ps, g, *ax);
+    if (auto t1 = detect_unproductive_goal_early(ps, g)) return *t1;
+    rules_t rules = g->rules;
+    if (rules.empty()) rules = choose_normalize_rules(ps, g);
+    if (rules.empty()) rules = choose_spatial_rules(ps, g);
+    imsg(ps, "GOAL ENTAILMENT: ", proof::pr_g(g));
+    imsg(ps, "ALL POSSIBLE RULES: ", proof::pr_rules(rules));
+    if (auto tr = detect_trivial_rules(ps, g, rules)) {
+      imsg(ps, "FOUND A TRIVIAL RULE: ", proof::pr_rules({*tr}));
+      return process_candidate_rules(ps, g, {*tr});
+    }
+    if (!noneed_infer_lemma(ps.prog, g)) {
+      std::vector<cast::lemma> lemmas = infer_lemma_by_need(ps, g, rules);
+      if (!lemmas.empty()) {
+        goal g2 = update_inferred_lemmas_mode_need(ps, lemmas, g);
+        return prove_one_goal(ps, g2);
+      }
+    }
+    return process_spatial_rules(ps, g, rules);
+  }();
+  // A tree that only carries a back-jump to an ancestor is no proof of this
+  // goal: nothing is recorded from it.
+  if (!backjump_of(t)) update_mutual_hypotheses(ps, g, t);
+  return t;
+}
+
+proof_tree process_candidate_rules(prover_state& ps, const goal& g, const rules_t& rules) {
+  std::vector<candidate_action> actions;
+  for (const proof::rule& r : rules) actions.push_back(CandRule{r});
+  return candidate_loop(ps, g, std::move(actions), proof::get_rules_heur(rules));
+}
+
+proof_tree process_candidate_derivations(prover_state& ps, const goal& g,
+                                         const std::vector<derivation>& drvs) {
+  std::vector<candidate_action> actions;
+  std::vector<proof::heuristic_source> hs;
+  for (const derivation& d : drvs) {
+    actions.push_back(CandDerivation{d});
+    hs.push_back(d.heur);
+  }
+  return candidate_loop(ps, g, std::move(actions), proof::combine_heurs(hs));
+}
+
+proof_tree process_one_derivation(prover_state& ps, const derivation& d) {
+  return std::visit(
+      [&](const auto& k) -> proof_tree {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, proof::DrvStatus>) {
+          switch (k.status) {
+            case globals::mvl::MvlTrue:
+            case globals::mvl::MvlInfer:
+              return process_axiom_goal(ps, d.goal, d.rule, k.status);
+            case globals::mvl::MvlFalse:
+              return proof::mk_proof_tree_derive(d.goal, d.rule, {}, proof::PtInvalid{}, d.heur);
+            case globals::mvl::MvlUnkn:
+              return proof::mk_proof_tree_derive(d.goal, d.rule, {}, proof::PtUnknown{}, d.heur);
+          }
+          globals::error("process_one_derivation: unknown status");
+        } else if constexpr (std::is_same_v<K, proof::DrvGoals>) {
+          return process_conjunctive_subgoals(ps, d.goal, d.rule, k.goals);
+        } else {
+          static_assert(std::is_same_v<K, proof::DrvBackjump>);
+          proof_tree t = process_conjunctive_subgoals(ps, d.goal, d.rule, k.goals);
+          return proof::update_ptree_backjump(t, {k.target, d.rule});
+        }
+      },
+      d.kind);
+}
+
+proof_tree process_axiom_goal(prover_state&, const goal& g, const proof::rule& r,
+                              globals::mvl status) {
+  proof::proof_tree_core core = proof::mk_proof_tree_core(g, r, {}, g->infer_assumptions);
+  if (status == globals::mvl::MvlTrue)
+    return proof::mk_proof_tree_derive(g, r, {}, proof::PtValid{core});
+  if (status == globals::mvl::MvlInfer)
+    return proof::mk_proof_tree_derive(g, r, {}, proof::PtInfer{core});
+  globals::herror("process_axiom_goal: not expect status: ", globals::pr_mvl, status);
+}
+
+proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const proof::rule& r,
+                                        const std::vector<goal>& subgoals) {
+  std::vector<goal> sorted = lib::sorti(
+      [](const goal& a, const goal& b) { return cast::compare_form_by_size(a->lhs, b->lhs); },
+      subgoals);
+  int code = 0;
+  std::vector<proof_tree> trees;
+  std::vector<proof::proof_tree_core> cores;
+  std::vector<proof::infer_assumption> assums;
+  std::optional<proof_tree> marked;
+  for (const goal& sg : sorted) {
+    proof::goal_node copy = *sg;
+    copy.infer_assumptions = join_assumptions(sg->infer_assumptions, assums, true);
+    std::vector<proof::hypothesis> mh = collect_mutual_hypos(g, cores);
+    copy.hypotheses.insert(copy.hypotheses.end(), mh.begin(), mh.end());
+    proof_tree t = prove_one_goal(ps, std::make_shared<const proof::goal_node>(std::move(copy)));
+    trees.push_back(t);
+    const proof::ptree_status& st = status_of(t);
+    if (std::holds_alternative<proof::PtInvalid>(st)) {
+      code = 1;
+      break;
+    }
+    if (std::holds_alternative<proof::PtUnknown>(st)) {
+      code = 2;
+      break;
+    }
+    if (const auto* inf = std::get_if<proof::PtInfer>(&st)) {
+      code = 3;
+      cores.push_back(inf->core);
+      assums = join_assumptions(assums, inf->core->core_assumptions, false);
+      continue;
+    }
+    const auto& v = std::get<proof::PtValid>(st);
+    if (v.core->core_backjump) {
+      marked = t;
+      break;
+    }
+    cores.push_back(v.core);
+    assums = join_assumptions(assums, v.core->core_assumptions, false);
+    if (!assums.empty()) code = 3;
+  }
+
+  if (marked) {
+    // The back-jumping proof stands for the proof of the goal it targets:
+    // the target's left side implies the generalised left side, so it is a
+    // proof of the target only when both prove the same right side. Until
+    // the mark reaches its target it is carried up unchanged, and no goal on
+    // the way counts as proved by it (its siblings were never proved).
+    const auto& core = std::get<proof::PtValid>(status_of(*marked)).core;
+    if (core->core_backjump->first != g->id) return *marked;
+    if (cast::check_syntax_equiv(core->goal->rhs, g->rhs)) return clear_backjump(*marked);
+    code = 2;
+  }
+
+  std::vector<proof::heuristic_source> hs{proof::get_rule_heur(r)};
+  for (const proof_tree& t : trees) hs.push_back(proof::get_ptree_heur(t));
+  proof::heuristic_source h = proof::combine_heurs(hs);
+  proof::ptree_status status = proof::PtUnknown{};
+  switch (code) {
+    case 0: {
+      std::vector<proof::hypothesis> hyps;
+      if (globals::mutual_induction && proof::is_rule_induction(r) &&
+          induction::check_potential_mutual_hypothesis(ps, g))
+        hyps.push_back(proof::mk_hypothesis(ps.prog, g));
+      std::vector<proof::hypothesis> mh = collect_mutual_hypos(g, cores);
+      hyps.insert(hyps.end(), mh.begin(), mh.end());
+      status = proof::PtValid{proof::mk_proof_tree_core(g, r, cores, {}, hyps)};
+      break;
+    }
+    case 1:
+      status = proof::PtInvalid{};
+      break;
+    case 2:
+      status = proof::PtUnknown{};
+      break;
+    default:
+      status = proof::PtInfer{proof::mk_proof_tree_core(g, r, cores, assums, {})};
+      break;
+  }
+  return proof::mk_proof_tree_derive(g, r, trees, status, h);
+}
+
+void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree& pt) {
+  if (!globals::mutual_induction) return;
+  const proof::ptree_status& st = status_of(pt);
+  if (std::holds_alternative<proof::PtValid>(st)) {
+    std::string name = "ent_" + std::to_string(g->id);
+    cast::lemma lm = cast::mk_lemma(name, g->lhs, g->rhs, true, false);
+    if (induction::check_potential_mutual_lemma(ps, lm, pt))
+      ps.theorems.push_back(proof::mk_theorem(ps.prog, name, g->lhs, g->rhs, 2));
+  } else if (std::holds_alternative<proof::PtInvalid>(st) ||
+             std::holds_alternative<proof::PtUnknown>(st)) {
+    globals::mvl m = std::holds_alternative<proof::PtInvalid>(st) ? globals::mvl::MvlFalse
+                                                                  : globals::mvl::MvlUnkn;
+    proof::counter_theorem ct = proof::mk_counter_theorem(
+        ps.prog, "Goal(" + std::to_string(g->id) + ")", g->lhs, g->rhs, m);
+    if (induction::check_potential_counter_theorem(ct)) ps.counter_theorems.push_back(ct);
+  }
+}
+
+goal update_inferred_lemmas_mode_need(prover_state& ps, const std::vector<cast::lemma>& lemmas,
+                                      const goal& g) {
+  debug::hprint("LEMMAS: ", cast::pr_lms, lemmas);
+  std::vector<proof::theorem> ths;
+  for (const cast::lemma& lm : lemmas) ths.push_back(proof::mk_theorem_from_lemma(ps.prog, lm));
+  debug::hprint("THEOREMS: ", proof::pr_ths, ths);
+  ps.theorems.insert(ps.theorems.end(), ths.begin(), ths.end());
+  proof::goal_node copy = *g;
+  copy.rule_cache.reset();
+  return std::make_shared<const proof::goal_node>(std::move(copy));
+}
+
+}  // namespace prover

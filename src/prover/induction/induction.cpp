@@ -162,7 +162,7 @@ bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lem
   const cast::formula& lr = lm.lm_rhs;
   auto mutual_theorems = std::count_if(ps.theorems.begin(), ps.theorems.end(),
                                        [](const proof::theorem& t) {
-                                         return t.fresh == kMutualTheoremMark;
+                                         return t.fresh == kMutualTheoremMark;  // `th_fresh`
                                        });
   if (mutual_theorems >= globals::induction_size_limit) return false;
   if (!is_base(ll) || cast::is_false_f(ll) || !has_views(ll)) return false;

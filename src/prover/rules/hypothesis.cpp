@@ -130,6 +130,7 @@ std::optional<proof::rule> conflict_rule(const proof::hypothesis& h, const goal&
   if (count > kMaxConflicts) return std::nullopt;
   auto [qvs, hf, pf] = cast::extract_components_f(g->lhs);
   cast::formula lhs = cast::mk_qform(qvs, cast::mk_fbase(cast::mk_hform_has(rebuilt), pf));
+  // hypothesis_id is the hypothesis's identifier: its goal's
   return proof::mk_rule(
       proof::mk_rule_gen_left(lhs, false, h.hypothesis_id, h.hypothesis_id));
 }
@@ -305,7 +306,7 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
         cast::formula renamed_rhs = cast::rename_all_qvars(h.rhs);
         cast::formula r1 =
             cast::change_origin(cast::heap_org::HorgHypo, cast::subst_f(sigma, renamed_rhs));
-        cast::formula f = cast::mk_hstar_f_hf(r1, r.residue_hf);
+        cast::formula f = cast::mk_hstar_f_hf(r1, r.residue_hf);  // `residue`
         f = cast::mk_hstar_f_pf(f, cast::extract_pf(g->lhs));
         f = cast::mk_hstar_f_pf(f, cast::extract_pf(l1));
         if (const auto* ex = cast::as<cast::FExists>(f)) f = ex->body;

@@ -22,6 +22,7 @@ bool is_infer_mode(globals::proof_mode m) {
 // Unplanned single-case splits on an unknown relation have piled up: the
 // inference is going round in circles.
 bool too_many_unplanned_splits(const goal& g) {
+  // the unplanned excluded-middle count
   return g->trace_stats.num_excl_mid_unknown_unplanned > globals::rule_useless_limit;
 }
 
@@ -44,6 +45,7 @@ bool closing_pattern(const goal& g) {
 rules_t choose_rule_induction(prover_state& ps, const goal& g) {
   return debug::trace_1("choose_rule_induction", proof::pr_g, proof::pr_rules, g, [&] {
     rules_t rs;
+    // rule_filter holds the rule switches
     if (!cast::is<cast::FBase>(g->lhs) || !ps.rule_filter.flags[kInductionSwitch]) return rs;
     if (!induction::check_potential_hypothesis(ps, g)) return rs;
     for (const proof::view_split& vs : g->lhs_stats->view_splits) {

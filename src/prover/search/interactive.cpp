@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/debug.h"
+#include "core/interrupt.h"
 #include "core/lib.h"
 #include "proof/proof.h"
 #include "prover/search/search.h"
@@ -57,6 +58,9 @@ selection select_one_action(const std::string& kind, const std::vector<candidate
                         : n == 1 ? "[1/a/q]"
                                  : "[1.." + std::to_string(n) + "/a/q]";
   while (true) {
+    // A user's answers can keep a search without time limit going; a stop
+    // signal takes effect at the next question.
+    interrupt::check();
     debug::print("$$$ Choose a " + kind + " " + options + ": ");
     std::cout.flush();
     std::string line;

@@ -15,6 +15,7 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
+#include "core/interrupt.h"
 #include "core/lib.h"
 #include "proof/proof.h"
 #include "prover/search/search.h"
@@ -36,6 +37,7 @@ bool is_forall_formula(const cast::formula& f) {
 // The answer of the yes/no question; at the end of standard input the goal is
 // stopped ("n"), so a closed input can never keep the search asking.
 std::string ask_continue() {
+  interrupt::check();
   try {
     return debug::ask_decision("Do you want to continue processing this goal?", {"y", "n"});
   } catch (const globals::Failure&) {

@@ -2,8 +2,12 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/interrupt.h"
 #include "core/lib.h"
+#include "core/lib_time.h"
+#include "infer/absorbed.h"
 #include "infer/fprover.h"
+#include "infer/readings.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
 
@@ -25,20 +29,20 @@ bool is_feasible_rel_defn_x(const rel_defn& rd, const model& m, bool fix) {
   else
     globals::error("is_feasible_rel_defn: unknown relation: " + cast::pr_rdefn(rd));
   pure_form g = cast::rename_all_qvars_pf(f, globals::index_var_counter);
-  return fprover::check_sat(cast::subst_pf(m, g)) != mvl::MvlFalse;
+  return readings::possibly_sat(fprover::check_sat(cast::subst_pf(m, g)));
 }
 
 bool is_feasible_model_x(const std::vector<rel_defn>& rds, const std::vector<pure_entail>& pents,
                          const model& m) {
   std::vector<const pure_entail*> ps;
   for (const auto& p : pents)
-    if (fprover::check_sat(cast::mk_pconj({p.pent_lhs, p.pent_rhs}, globals::no_pos())) !=
-        mvl::MvlFalse)
+    if (readings::possibly_sat(
+            fprover::check_sat(cast::mk_pconj({p.pent_lhs, p.pent_rhs}, globals::no_pos()))))
       ps.push_back(&p);
   if (ps.empty()) return true;
   for (const auto* p : ps) {
     pure_form lhs = cast::subst_pf(m, cast::unfold_rform_pf(rds, p->pent_lhs));
-    if (fprover::check_sat(lhs) != mvl::MvlFalse) return true;
+    if (readings::possibly_sat(fprover::check_sat(lhs))) return true;
   }
   return false;
 }
@@ -53,6 +57,29 @@ pure_form block_model(const model& m) {
         return cast::mk_eq_exp(l, r);
       };
   return cast::mk_pneg(cast::mk_pconj(fprover::mk_conj_constrs(f, entries), globals::no_pos()));
+}
+
+void search_checkpoint() {
+  lib::check_timeout();
+  interrupt::check();
+}
+
+model complete_model(const model& m, const std::vector<var>& coes) {
+  model r = m;
+  bool added = false;
+  for (const auto& v : coes) {
+    bool present = false;
+    for (const auto& e : r) present = present || cast::eq_var(e.first, v);
+    if (present) continue;
+    r.emplace_back(v, cast::mk_iconst(0));
+    added = true;
+  }
+  if (!added) return r;
+  return lib::sortd(
+      [](const std::pair<var, exp>& x, const std::pair<var, exp>& y) {
+        return x.first.name.compare(y.first.name);
+      },
+      std::move(r));
 }
 
 std::vector<rel_defn> sst_model_rels_x(bool pointer, bool filter, const program& prog,
@@ -73,7 +100,10 @@ std::vector<rel_defn> sst_model_rels_x(bool pointer, bool filter, const program&
     if (t.dummy) {
       nrd.rel_body = cast::RelUnknown{};
     } else {
-      pure_form g = normalize::simplify_all_pf(cast::subst_pf(m, t.pf));
+      // A coefficient the model lacks is unconstrained: 0, so that no
+      // coefficient name survives into the inferred body.
+      model full = complete_model(m, template_::get_all_unk_coes(t.unk_coes));
+      pure_form g = normalize::simplify_all_pf(cast::subst_pf(full, t.pf));
       if (pointer) g = normalize::simplify_all_pf(normalize_ptr(g));
       if (filter) {
         std::vector<pure_form> kept;
@@ -112,14 +142,19 @@ search_answer find_feasible_model(const solver_fn& solver, const program& prog,
                                   const std::vector<pure_entail>& pents, const pure_form& c0) {
   try {
     pure_form c = c0;
-    while (true) {
+    for (int64_t asked = 1;; ++asked) {
+      detail::search_checkpoint();
+      if (asked > model_search_limit) return {mvl::MvlUnkn, {}};
       auto [st, m] = solver(c);
       if (st != mvl::MvlTrue) return {st, m};
       if (!rels_feasible(prog, pents, m)) return {mvl::MvlUnkn, {}};
       if (is_feasible_model(prog, pents, m)) return {mvl::MvlTrue, m};
       c = cast::mk_pconj({c, detail::block_model(m)}, globals::no_pos());
     }
-  } catch (const globals::SystemError&) {
+  } catch (const globals::FatalError&) {
+    throw;
+  } catch (const globals::SystemError& e) {
+    infer_failures::absorb("find_feasible_model", e);
     return {mvl::MvlUnkn, {}};
   }
 }
@@ -131,6 +166,7 @@ search_answer find_feasible_model_full(int64_t count, const template_::tk& k,
   try {
     pure_form c = c0;
     for (;; ++count) {
+      detail::search_checkpoint();  // bounded by farkas_limit_4 below
       auto [st, m] = fprover::check_sat_and_get_opt_model(k, unks, c);
       if (st != mvl::MvlTrue) return {st, m};
       if (!rels_feasible(prog, pents, m)) return {mvl::MvlUnkn, {}};
@@ -138,7 +174,10 @@ search_answer find_feasible_model_full(int64_t count, const template_::tk& k,
       if (is_feasible_model(prog, pents, m)) return {mvl::MvlTrue, m};
       c = cast::mk_pconj({c, detail::block_model(m)}, globals::no_pos());
     }
-  } catch (const globals::SystemError&) {
+  } catch (const globals::FatalError&) {
+    throw;
+  } catch (const globals::SystemError& e) {
+    infer_failures::absorb("find_feasible_model_full", e);
     return {mvl::MvlUnkn, {}};
   }
 }

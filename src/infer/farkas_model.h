@@ -27,9 +27,18 @@ using search_answer = std::pair<mvl, model>;
 using templ_answer = std::tuple<mvl, model, program>;
 using solver_fn = std::function<search_answer(const pure_form&)>;
 
+// Models one search may ask the solver for before it gives up (MvlUnkn, []).
+// The searches that have no bound of their own (the pointer search here, both
+// searches of the fixed-template engine) would otherwise ask for ever when
+// the solver keeps finding models that the entailments reject. Generous: a
+// search that succeeds almost always does so within a handful of models.
+inline int64_t model_search_limit = 64;
+
 bool is_feasible_rel_defn(const rel_defn& rd, const model& m);
 bool is_feasible_model(const program& prog, const std::vector<pure_entail>& pents, const model& m);
-// Every exception of the search becomes (MvlUnkn, []).
+// Every failure of the search (globals::SystemError other than a fatal
+// error) becomes (MvlUnkn, []) and is counted as absorbed; so does running
+// past `model_search_limit` models.
 search_answer find_feasible_model(const solver_fn& solver, const program& prog,
                                   const std::vector<pure_entail>& pents, const pure_form& c);
 search_answer find_feasible_model_full(int64_t count, const template_::tk& k,
@@ -54,6 +63,13 @@ std::vector<rel_defn> sst_model_rels(bool pointer, const program& prog,
 namespace detail {
 // Satisfied by the coefficient vectors not proportional to m.
 pure_form block_model(const model& m);
+// The safe point of a model search, before each query: throws lib::Timeout
+// when a time limit has struck and interrupt::Interrupted on a stop signal.
+void search_checkpoint();
+// The model with every listed coefficient that it lacks set to 0 (the
+// solver leaves out what no assertion constrains), sorted like the solver's
+// models, by decreasing name.
+model complete_model(const model& m, const std::vector<var>& coes);
 std::vector<rel_defn> sst_model_rels_x(bool pointer, bool filter, const program& prog,
                                        const std::vector<pure_entail>& pents, const model& m);
 bool is_feasible_rel_defn_x(const rel_defn& rd, const model& m, bool fix);

@@ -3,6 +3,7 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/lib.h"
+#include "infer/absorbed.h"
 
 namespace farkas {
 
@@ -274,7 +275,10 @@ pure_form norm_bin_rel_ineq(bin_rel op, const exp& e1, const exp& e2, const glob
     }
     return cast::mk_bin_rel(bin_rel::Ge, e, cast::mk_iconst(0), p, false);
   } catch (const UnexpectedOp&) {
-  } catch (const globals::SystemError&) {
+  } catch (const globals::FatalError&) {
+    throw;
+  } catch (const globals::SystemError& e) {
+    infer_failures::absorb("norm_bin_rel_ineq", e);
   }
   return cast::mk_bin_rel(op, e1, e2, p);
 }

@@ -65,7 +65,9 @@ bool is_feasible_model(const std::vector<rel_defn>& rds, const std::vector<pure_
 search_answer find_feasible_model(const solver_fn& solver, const program& prog,
                                   const std::vector<pure_entail>& pents, const pure_form& c0) {
   pure_form c = c0;
-  while (true) {
+  for (int64_t asked = 1;; ++asked) {
+    farkas::detail::search_checkpoint();
+    if (asked > farkas::model_search_limit) return {mvl::MvlUnkn, {}};
     auto [st, m] = solver(c);
     if (st != mvl::MvlTrue) return {st, m};
     for (const auto& rd : cast::find_rel_defn_pents(prog.prog_rel_defns, pents))

@@ -85,7 +85,8 @@ constrs gen_farkas_constr_pfent(const pfent& pfe);
 bool is_feasible_rel_defn(const rel_defn& rd, const farkas::model& m);
 bool is_feasible_model(const std::vector<rel_defn>& rds, const std::vector<pure_entail>& pents,
                        const farkas::model& m);
-// No handler: exceptions reach the caller. No bound on the models asked for.
+// No handler: exceptions reach the caller. At most
+// farkas::model_search_limit models are asked for; past that (MvlUnkn, []).
 search_answer find_feasible_model(const solver_fn& solver, const program& prog,
                                   const std::vector<pure_entail>& pents, const pure_form& c);
 templ_answer solve_pentails_templ(const template_::tk& k, const program& prog,

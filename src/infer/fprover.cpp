@@ -2,6 +2,7 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "infer/farkas_model.h"
 #include "pure/z3bin.h"
 
 namespace fprover {
@@ -26,6 +27,15 @@ std::pair<mvl, model> get_model(const std::vector<pure_form>& fs, const std::vec
 std::vector<exp> var_exps(const std::vector<var>& vs) {
   std::vector<exp> r;
   for (const auto& v : vs) r.push_back(cast::mk_exp_var(v));
+  return r;
+}
+
+// The solver leaves out coefficients that no assertion constrains; such a
+// coefficient may take any value, and 0 is the one that keeps it out of the
+// inferred body.
+std::pair<mvl, model> with_missing_coes_zero(std::pair<mvl, model> r, const std::vector<var>& vs) {
+  if (r.first != mvl::MvlTrue) return r;
+  r.second = farkas::detail::complete_model(r.second, vs);
   return r;
 }
 
@@ -82,7 +92,7 @@ std::pair<mvl, model> check_sat_and_get_opt_model(const template_::tk& k,
       for (const auto& p : params)
         fs.push_back(cast::mk_rel_gt(cast::mk_abs_var(p), cast::mk_iconst(0)));
       auto r = get_model(fs, vs);
-      if (!r.second.empty()) return r;
+      if (!r.second.empty()) return with_missing_coes_zero(r, vs);
     }
     std::vector<pure_form> fs{f};
     for (const auto& u : rels)
@@ -99,7 +109,7 @@ std::pair<mvl, model> check_sat_and_get_opt_model(const template_::tk& k,
       auto cs = mk_conj_constrs(diff, vecs);
       fs.insert(fs.end(), cs.begin(), cs.end());
     }
-    return get_model(fs, vs);
+    return with_missing_coes_zero(get_model(fs, vs), vs);
   });
 }
 
@@ -134,7 +144,8 @@ std::pair<mvl, model> check_sat_and_get_ptr_model(const template_::tk& k,
       auto a = template_::get_all_unk_coes(u);
       vs.insert(vs.end(), a.begin(), a.end());
     }
-    return get_model(fs, cast::dedup_vs(vs));
+    std::vector<var> coes = cast::dedup_vs(vs);
+    return with_missing_coes_zero(get_model(fs, coes), coes);
   });
 }
 

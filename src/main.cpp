@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -29,6 +30,11 @@ void* run(void* p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The run thread allocates as much as a single-threaded program: one arena
+  // grown in large steps. A thread's own arena grows page by page, and on a
+  // large input that growth took most of the time.
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TOP_PAD, 16 << 20);
   run_args r{std::vector<std::string>(argv, argv + argc)};
   pthread_attr_t attr;
   pthread_t th;

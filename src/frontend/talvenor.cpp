@@ -1,10 +1,15 @@
 #include "frontend/talvenor.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "core/cast/defaults.h"
@@ -15,6 +20,7 @@
 #include "core/globals.h"
 #include "core/globals_report.h"
 #include "core/globals_settings.h"
+#include "core/interrupt.h"
 #include "core/lib.h"
 #include "core/release.h"
 #include "frontend/arguments.h"
@@ -90,7 +96,11 @@ void run(const std::vector<std::string>& argv) {
   std::vector<cast::program> progs;
   // A copy: the list is a setting, writable from anywhere.
   const std::vector<std::string> files = globals::source_files;
-  for (const auto& f : files) progs.push_back(parse_one_file(f));
+  for (const auto& f : files) {
+    interrupt::check();
+    progs.push_back(parse_one_file(f));
+  }
+  interrupt::check();
   debug::dhprint("Using pure prover: ", id_text, puretp::pr_prover(puretp::prover));
   for (const auto& p : progs) process_program(p);
 }
@@ -112,6 +122,32 @@ bool found_in_path(const std::string& name) {
     if (colon == std::string::npos) return false;
     start = colon + 1;
   }
+}
+
+// Whether standard output is a pipe whose reader has gone (the user piped
+// the results into a program that quit early, such as head).
+bool reader_has_gone() {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  pollfd p{STDOUT_FILENO, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
+
+// Results that never reached their reader are no success: the final flush
+// is checked, and a write that failed earlier in the run is found through
+// the stream's error state. A reader that quit early is the one write
+// failure that is not reported: the run ends as SIGPIPE would have ended it.
+int finish_output(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool flush_failed = std::fflush(stdout) != 0;
+  const int err = errno;
+  if (!flush_failed && !std::cout.bad() && !std::ferror(stdout)) return status;
+  if (err == EPIPE || reader_has_gone()) interrupt::die_by_signal(SIGPIPE);
+  std::string why = flush_failed && err != 0 ? std::strerror(err) : "write error";
+  std::cerr << "Error: cannot write the results to standard output: " << why << "\n"
+            << std::flush;
+  return 1;
 }
 
 }  // namespace
@@ -137,7 +173,9 @@ void set_source_file(const std::string& file) {
 }
 
 int main(const std::vector<std::string>& argv) {
+  interrupt::install_handlers();
   int status = 0;
+  int stop_signal = 0;
   try {
     check_environment();
     config_default_option();
@@ -148,12 +186,19 @@ int main(const std::vector<std::string>& argv) {
     std::cout.flush();
     std::cerr << e.message() << std::flush;
     status = 2;
+  } catch (const interrupt::Interrupted& e) {
+    stop_signal = e.signal;
   } catch (...) {
     status = globals::report_uncaught(std::current_exception(), std::cerr);
   }
   stop_all_provers();
-  std::cout.flush();
-  return status;
+  // A stop signal that came after the last safe point is honoured too.
+  if (stop_signal == 0) stop_signal = interrupt::pending_signal();
+  if (stop_signal != 0) {
+    std::cout.flush();
+    interrupt::die_by_signal(stop_signal);
+  }
+  return finish_output(status);
 }
 
 // ---- the front end of one file ---------------------------------------------------

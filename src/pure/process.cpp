@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "core/interrupt.h"
 #include "core/lib_list.h"
+#include "core/lib_time.h"
 
 namespace process {
 
@@ -76,6 +80,9 @@ void kill_and_reap(int64_t pid) noexcept {
   auto& live = live_children();
   auto it = live.find(static_cast<pid_t>(pid));
   if (it == live.end()) return;
+  // The whole group first (helpers the child started), then the child
+  // itself in case it had not made its group yet.
+  ::kill(-static_cast<pid_t>(pid), SIGKILL);
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   int status = 0;
   while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
@@ -124,6 +131,25 @@ long in_channel::discard() {
   ssize_t n = ::read(fd_, chunk, sizeof chunk);
   if (n == 0) eof_ = true;
   return static_cast<long>(n);
+}
+
+size_t in_channel::drain_now() {
+  size_t n = pending();
+  buf_.clear();
+  start_ = 0;
+  if (fd_ < 0 || eof_) return n;
+  for (;;) {
+    pollfd pfd{fd_, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0) break;
+    char chunk[4096];
+    ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    if (got <= 0) {
+      if (got == 0) eof_ = true;
+      break;
+    }
+    n += static_cast<size_t>(got);
+  }
+  return n;
 }
 
 bool in_channel::take_line(std::string& line) {
@@ -237,6 +263,7 @@ opened open_process(const std::string& prog, const std::vector<std::string>& arg
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const char* file = prog.c_str();
+  const pid_t parent = getpid();
 
   pid_t pid = fork();
   if (pid < 0) {
@@ -246,7 +273,16 @@ opened open_process(const std::string& prog, const std::vector<std::string>& arg
     fail("fork");
   }
   if (pid == 0) {
+    // Killed with us however we end, even by SIGKILL; when we are already
+    // gone (the request came too late), do not start at all.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    // A group of its own: a terminal's Ctrl-C reaches us, not the solver,
+    // and closing the child kills its helpers too.
+    setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (dup2(in_p[0], STDIN_FILENO) < 0 || dup2(out_p[1], STDOUT_FILENO) < 0 ||
         dup2(err_p[1], STDERR_FILENO) < 0)
       _exit(127);
@@ -256,6 +292,8 @@ opened open_process(const std::string& prog, const std::vector<std::string>& arg
   }
 
   live_children().insert(pid);
+  // Also from this side, so the group exists before any kill of it.
+  setpgid(pid, pid);
   close_fd(in_p[0]);
   close_fd(out_p[1]);
   close_fd(err_p[1]);
@@ -340,7 +378,8 @@ bool check_proc_alive(const process& p) {
 }
 
 exchange_result exchange(const process& p, std::string_view input,
-                         const std::function<bool(const std::string&)>& on_line) {
+                         const std::function<bool(const std::string&)>& on_line,
+                         const exchange_limits& limits) {
   exchange_result res;
   if (p.proc_pid == dummy_pid || !p.proc_stdout) {
     res.eof = true;
@@ -351,16 +390,42 @@ exchange_result exchange(const process& p, std::string_view input,
   in_channel* err = p.proc_stderr.get();
   out_channel* in = p.proc_stdin.get();
   std::string line;
+  const double deadline = limits.seconds > 0 ? lib::get_time() + limits.seconds : 0;
+  size_t taken = 0;  // output bytes handed out as lines
+  auto over_size = [&] {
+    return limits.max_output > 0 && taken + out.pending() > limits.max_output;
+  };
+  auto give = [&] {
+    while (out.take_line(line)) {
+      taken += line.size() + 1;
+      if (on_line(line)) {
+        res.done = true;
+        return;
+      }
+    }
+  };
 
   // Lines that arrived before (for example after an earlier answer) are read first.
-  while (out.take_line(line)) {
-    if (on_line(line)) {
-      res.done = true;
+  give();
+
+  // Waits are cut into slices so that a stop signal that arrives just
+  // before a wait is noticed soon.
+  constexpr int slice_ms = 100;
+  while (!res.done) {
+    interrupt::check();
+    if (over_size()) {
+      res.too_large = true;
       break;
     }
-  }
-
-  while (!res.done) {
+    int wait_ms = slice_ms;
+    if (deadline > 0) {
+      double left = deadline - lib::get_time();
+      if (left <= 0) {
+        res.timed_out = true;
+        break;
+      }
+      wait_ms = std::min(slice_ms, static_cast<int>(left * 1000) + 1);
+    }
     pollfd fds[3];
     int n = 0;
     int i_out = -1;
@@ -386,12 +451,13 @@ exchange_result exchange(const process& p, std::string_view input,
         fds[n++] = {in->fd(), POLLOUT, 0};
       }
     }
-    int r = poll(fds, static_cast<nfds_t>(n), -1);
+    int r = poll(fds, static_cast<nfds_t>(n), wait_ms);
     if (r < 0) {
       if (errno == EINTR) continue;
       res.eof = true;
       break;
     }
+    if (r == 0) continue;
     if (i_in >= 0 && fds[i_in].revents != 0) {
       if (fds[i_in].revents & (POLLERR | POLLHUP | POLLNVAL)) {
         res.write_failed = true;
@@ -415,12 +481,7 @@ exchange_result exchange(const process& p, std::string_view input,
         res.eof = true;
         break;
       }
-      while (out.take_line(line)) {
-        if (on_line(line)) {
-          res.done = true;
-          break;
-        }
-      }
+      give();
       if (!res.done && out.at_eof()) {
         res.eof = true;
         break;

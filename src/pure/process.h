@@ -14,7 +14,10 @@
 //   child before the program is executed;
 // - a signal is sent only to a child this module started and has not reaped
 //   yet, never to a pid that is not positive;
-// - every child that is closed is reaped.
+// - every child that is closed is reaped;
+// - a child never outlives this program: it asks the kernel for SIGKILL when
+//   its parent ends (however it ends), and it leads a process group of its
+//   own, which is killed as a whole, so helpers it started go with it.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +66,11 @@ class in_channel {
   long fill();
   // Reads and throws away what is available now (for draining stderr).
   long discard();
+  // Bytes read but not yet taken as lines.
+  size_t pending() const { return buf_.size() - start_; }
+  // Throws away the buffered text and whatever can be read now without
+  // waiting; the number of bytes thrown away.
+  size_t drain_now();
   void close();
 
  private:
@@ -138,12 +146,24 @@ bool check_proc_alive(const process& p);
 // buffer cannot deadlock against a child that answers as it reads), and
 // throws away whatever it writes on standard error. Each complete output line
 // goes to `on_line`, which answers true when the answer is complete.
+//
+// The exchange never waits without bound when limits are given: past
+// `seconds` of wall-clock time, or once the output exceeds `max_output`
+// bytes, it gives up (the child is then out of step and must be closed). A
+// stop signal (interrupt::check) ends the wait by throwing.
+struct exchange_limits {
+  double seconds = 0;     // 0: no bound
+  size_t max_output = 0;  // 0: no bound
+};
 struct exchange_result {
   bool done = false;          // on_line answered true
   bool eof = false;           // the child's output ended first
   bool write_failed = false;  // the child stopped reading before all input was written
+  bool timed_out = false;     // no complete answer within the time bound
+  bool too_large = false;     // the output passed the size bound
 };
 exchange_result exchange(const process& p, std::string_view input,
-                         const std::function<bool(const std::string&)>& on_line);
+                         const std::function<bool(const std::string&)>& on_line,
+                         const exchange_limits& limits = {});
 
 }  // namespace process

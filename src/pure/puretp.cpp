@@ -182,8 +182,11 @@ mvl check_sat(const pure_form& f0, const program* prog) {
       ++sat_cache_hit;
       return it->second;
     }
+    const int64_t failed_before = z3bin::failed_queries();
     mvl r = check_sat_core(f);
-    sat_cache().emplace(std::move(key), r);
+    // A query the solver failed on says nothing about the formula: asked
+    // again, it gets a new chance.
+    if (z3bin::failed_queries() == failed_before) sat_cache().emplace(std::move(key), r);
     return r;
   });
 }
@@ -250,7 +253,11 @@ bool unsat_or_has_unique_model(const pure_form& f0, const std::vector<var>& vs0,
     for (const auto& v : vs0)
       if (globals::check_typ_constr(constr, v.type)) vs.push_back(v);
     pure_form f = prog ? normalize::simplify_all_pf(f0, prog) : f0;
+    const int64_t failed_before = z3bin::failed_queries();
     auto [m, model] = check_sat_get_model(f, vs);
+    // The solver's own "unknown" counts as the answer asked for; a query it
+    // failed on (it died, hung or flooded) proves nothing.
+    if (m == mvl::MvlUnkn && z3bin::failed_queries() != failed_before) return false;
     if (m == mvl::MvlFalse || m == mvl::MvlUnkn) return true;
     if (vs.empty()) return false;
     return model_is_unique(f, vs, model);
@@ -303,8 +310,9 @@ mvl check_imply(const pure_form& lhs0, const pure_form& rhs0, const program* pro
       ++imply_cache_hit;
       return it->second;
     }
+    const int64_t failed_before = z3bin::failed_queries();
     mvl r = check_imply_core(lhs, rhs);
-    imply_cache().emplace(std::move(key), r);
+    if (z3bin::failed_queries() == failed_before) imply_cache().emplace(std::move(key), r);
     return r;
   });
 }

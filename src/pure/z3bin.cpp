@@ -3,13 +3,19 @@
 // One query is one exchange: the whole script is written while the answer is
 // read (a script larger than the pipe buffer cannot deadlock against a
 // solver that answers as it reads), up to the end-marker line. A solver that
-// died, stopped reading or answered without a status line gives MvlUnkn for
-// that query and is replaced by a new one at the next query. Time limits are
-// never checked inside an exchange: it always ends with the stream in step.
+// died, stopped reading, hung past the exchange bound, flooded its output or
+// answered without a status line gives MvlUnkn for that query and is killed;
+// the next query starts a new one. A solver that fails right after it was
+// started keeps failing (a broken installation, a stand-in that exits): after
+// a few such starts in a row the run ends with an error. The proof search's
+// time limits are never checked inside an exchange; only a stop signal ends
+// one early, and the solver is then killed with the run.
 #include "pure/z3bin.h"
 
 #include <time.h>
 
+#include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "core/cast/builders.h"
@@ -34,37 +40,109 @@ struct answer {
   std::string text;       // trimmed lines joined by "\n", the marker line included
   bool complete = false;  // the marker line was read
   bool has_status = false;
+  bool failed = false;    // no usable answer: the solver has been stopped
 };
 
 bool is_status_line(const std::string& lowered) {
   return lowered == "sat" || lowered == "unsat" || lowered == "unknown";
 }
 
+// The health of the connection.
+int64_t failed_count = 0;
+int failed_starts = 0;  // solvers in a row that failed at their first query
+bool failure_reported = false;
+
+std::string failure_reason(const process::exchange_result& r, const answer& a) {
+  if (r.timed_out) {
+    char secs[32];
+    std::snprintf(secs, sizeof secs, "%g", exchange_seconds);
+    return std::string("no answer within ") + secs + " seconds";
+  }
+  if (r.too_large) return "an answer longer than " + std::to_string(max_answer_bytes) + " bytes";
+  if (r.write_failed) return "it stopped reading its input";
+  if (!a.complete) return "it ended without answering";
+  return "an answer without a status";
+}
+
+// A failure of a solver that had answered before is one bad query: the next
+// one gets a new solver. A new solver that fails at once is a broken one.
+void note_failure(bool fresh, const std::string& reason) {
+  if (!fresh) return;
+  ++failed_starts;
+  if (failed_starts >= max_failed_starts)
+    globals::error("Z3 does not work: it failed " + std::to_string(failed_starts) +
+                   " times in a row right after starting (" + reason + ")");
+  if (!failure_reported) {
+    failure_reported = true;
+    std::cout.flush();
+    std::cerr << "Warning: Z3 failed right after starting (" << reason
+              << "); its queries are answered Unknown\n"
+              << std::flush;
+  }
+}
+
 // Writes the script and reads the answer in one exchange. A broken exchange
 // stops the solver, so that the next query starts a new one.
 answer ask(const std::string& script) {
+  const bool fresh = solver_proc().proc_pid == process::dummy_pid;
   start_prover();
+  // What the solver printed after the previous answer's end marker belongs
+  // to no query: taken as the start of this answer, a stray status line
+  // would decide it.
+  if (solver_proc().proc_stdout) {
+    size_t stray = solver_proc().proc_stdout->drain_now();
+    if (stray > 0) {
+      discarded_bytes += static_cast<int64_t>(stray);
+      debug::dhprint("Z3: discarded output after an answer (bytes): ", lib::pr_int,
+                     static_cast<int64_t>(stray));
+    }
+  }
   answer a;
   bool first = true;
   process::exchange_result r;
   try {
-    r = process::exchange(solver_proc(), script, [&](const std::string& raw) {
-      std::string line = lib::trim(raw);
-      if (!first) a.text += '\n';
-      a.text += line;
-      first = false;
-      if (is_status_line(lib::lowercase(line))) a.has_status = true;
-      return line == Z3EOF;
-    });
-  } catch (const globals::SystemError&) {
+    r = process::exchange(
+        solver_proc(), script,
+        [&](const std::string& raw) {
+          std::string line = lib::trim(raw);
+          if (!first) a.text += '\n';
+          a.text += line;
+          first = false;
+          if (is_status_line(lib::lowercase(line))) a.has_status = true;
+          return line == Z3EOF;
+        },
+        {exchange_seconds, max_answer_bytes});
+  } catch (const process::ProcessError&) {
     r = {};
+    r.write_failed = true;
+  } catch (...) {
+    // A stop signal: the solver is out of step and goes now.
+    stop_prover();
+    throw;
   }
   a.complete = r.done && !r.write_failed;
-  if (!a.complete || !a.has_status) stop_prover();
+  a.failed = !a.complete || !a.has_status;
+  if (a.failed) {
+    ++failed_count;
+    stop_prover();
+    note_failure(fresh, failure_reason(r, a));
+  } else {
+    failed_starts = 0;
+  }
   return a;
 }
 
 }  // namespace
+
+int64_t failed_queries() {
+  return failed_count;
+}
+
+void reset_health() {
+  failed_starts = 0;
+  failure_reported = false;
+  discarded_bytes = 0;
+}
 
 std::string& solver_path() {
   static std::string path = "z3";
@@ -172,6 +250,8 @@ globals::mvl check_sat(const cast::pure_form& pf) {
 globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs) {
   std::string script = mk_sat_script(pfs);
   answer a = ask(script);
+  // A status read before the solver failed is not its answer to this query.
+  if (a.failed) return globals::mvl::MvlUnkn;
   return parse_sat_status(a.text);
 }
 
@@ -205,7 +285,7 @@ std::pair<globals::mvl, z3m::model> check_sat_and_get_model_x(
     const std::vector<cast::pure_form>& pfs, const std::vector<globals::var>& vars) {
   std::string script = mk_model_script(pfs, vars);
   answer a = ask(script);
-  if (!a.complete) return {globals::mvl::MvlUnkn, {}};
+  if (a.failed) return {globals::mvl::MvlUnkn, {}};
   try {
     z3mlexer::lexbuf lb(a.text);
     z3m::z3_res res = z3mparser::output(z3mlexer::tokenizer, lb);

@@ -56,6 +56,29 @@ std::string& solver_path();
 // The solver's record; not started until the first query.
 process::process& solver_proc();
 
+// ---- staying in step with a solver that misbehaves --------------------------------
+// The solver's own time limit ("-t:5000") bounds only a healthy solver. Each
+// exchange therefore has a wall-clock bound of its own and a bound on the
+// size of the answer; past either the solver is killed, the query answers
+// MvlUnkn (no model) and the next query starts a new solver.
+inline double exchange_seconds = 10.0;
+inline size_t max_answer_bytes = size_t{16} << 20;
+// Solver starts that fail at their first query, in a row, after which the
+// run ends with an error instead of starting a new solver for every query.
+// The first such failure is reported on standard error.
+inline int max_failed_starts = 3;
+// Bytes the solver printed after an answer's end marker and before the next
+// query: thrown away, never read as the next answer.
+inline int64_t discarded_bytes = 0;
+
+// Queries so far that got no usable answer (the solver died, hung, flooded,
+// stopped reading, or answered without a status). Their MvlUnkn says nothing
+// about the formula: a caller that compares the count before and after a
+// query knows not to remember the answer or build on it.
+int64_t failed_queries();
+// Forgets the failures counted so far (tests; a new run).
+void reset_health();
+
 void start_prover();
 void send_config(const process::process& p, const std::string& text);
 void stop_prover();

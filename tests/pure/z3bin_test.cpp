@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/cast/builders.h"
+#include "pure/puretp.h"
 #include "support/test_support.h"
 
 namespace {
@@ -239,9 +241,14 @@ class Z3binSolver : public ::testing::Test {
     const char* p = std::getenv("PATH");
     saved_path_ = p ? p : "";
     z3bin::stop_prover();
+    z3bin::reset_health();
   }
   void TearDown() override {
     z3bin::stop_prover();
+    z3bin::reset_health();
+    z3bin::exchange_seconds = saved_seconds_;
+    z3bin::max_answer_bytes = saved_bytes_;
+    z3bin::max_failed_starts = saved_starts_;
     setenv("PATH", saved_path_.c_str(), 1);
   }
   // Puts a fake "z3" first on PATH.
@@ -261,6 +268,9 @@ class Z3binSolver : public ::testing::Test {
   }
 
   std::string saved_path_;
+  double saved_seconds_ = z3bin::exchange_seconds;
+  size_t saved_bytes_ = z3bin::max_answer_bytes;
+  int saved_starts_ = z3bin::max_failed_starts;
 };
 
 TEST_F(Z3binSolver, AnswersOfTheRealSolver) {
@@ -359,15 +369,95 @@ TEST_F(Z3binSolver, ScriptLargerThanThePipeBuffer) {
   EXPECT_EQ(z3bin::check_sat_conj(pfs), mvl::MvlFalse);
 }
 
-TEST_F(Z3binSolver, SolverThatDiesGivesUnknownThenRestarts) {
+// A stand-in that exits at once is a broken installation: each query is
+// Unknown, the first failure is reported, and after a few new solvers that
+// failed at once the run ends with a clear error instead of starting a
+// solver for every query.
+TEST_F(Z3binSolver, SolverThatExitsAtOnceEndsTheRunAfterAFewTries) {
   use_fake("exit 0\n");
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
-  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 1)), mvl::MvlUnkn);
   auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
   EXPECT_EQ(s, mvl::MvlUnkn);
   EXPECT_TRUE(m.empty());
+  try {
+    z3bin::check_imply(eq("x", 1), eq("x", 1));
+    FAIL() << "a third failed start must end the run";
+  } catch (const globals::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Z3 does not work: it failed 3 times in a row", 0), 0u)
+        << e.what();
+  }
+  // a working solver later is used normally
   use_real();
+  z3bin::reset_health();
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+}
+
+// A solver that fails once in the middle of a run costs that query only.
+TEST_F(Z3binSolver, SolverThatFailsOnceGivesUnknownForThatQueryOnly) {
+  std::string dir = testsupport::make_temp_dir();
+  use_fake("while IFS= read -r line; do\n  case \"$line\" in\n    *Z3EOF*)\n"
+           "      n=$(cat " + dir + "/count 2>/dev/null || echo 0); n=$((n + 1))\n"
+           "      echo $n > " + dir + "/count\n"
+           "      if [ $n -eq 2 ]; then exit 0; fi\n"
+           "      printf 'unsat\\nZ3EOF\\n';;\n  esac\ndone\n");
+  const int64_t failed = z3bin::failed_queries();
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlFalse);
+  EXPECT_EQ(z3bin::check_sat(eq("x", 2)), mvl::MvlUnkn);
+  EXPECT_EQ(z3bin::failed_queries(), failed + 1);
+  for (int i = 3; i < 8; ++i) EXPECT_EQ(z3bin::check_sat(eq("x", i)), mvl::MvlFalse) << i;
+}
+
+// Each way a solver can stop answering ends the query within the bound, with
+// Unknown (no model) and no solver left behind; the status words the stand-in
+// printed before it failed decide nothing.
+TEST_F(Z3binSolver, SolverFaultsEndInBoundedTimeWithUnknown) {
+  z3bin::exchange_seconds = 0.5;
+  z3bin::max_answer_bytes = 1 << 20;
+  z3bin::max_failed_starts = 100;
+  struct Case {
+    std::string name;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {"never reads", "exec sleep 60\n"},
+      {"reads, never answers", "while IFS= read -r line; do :; done\n"},
+      {"closes its input and waits", "exec 0<&-\nexec sleep 60\n"},
+      {"echoes its input", "exec cat\n"},
+      {"floods lines", "exec yes unsat\n"},
+      {"floods without a line break", "exec cat /dev/zero\n"},
+      {"killed mid-answer",
+       "while IFS= read -r line; do\n  case \"$line\" in\n    *Z3EOF*) printf 'unsat\\n(model\\n';"
+       " kill -9 $$;;\n  esac\ndone\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_fake(c.script);
+    z3bin::reset_health();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlUnkn);
+    const int64_t pid = z3bin::solver_proc().proc_pid;
+    EXPECT_EQ(pid, process::dummy_pid);
+    auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
+    EXPECT_EQ(s, mvl::MvlUnkn);
+    EXPECT_TRUE(m.empty());
+    // a failed query is no "unsatisfiable" for the callers either
+    EXPECT_FALSE(puretp::unsat_or_has_unique_model(eq("x", 1), {iv("x")}));
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(secs, 5.0);
+  }
+}
+
+// Whatever the solver prints after an answer's end marker is thrown away
+// before the next query: here every answer is followed by a stray "unsat",
+// which read as the next answer would make "x = 1 implies x = 2" valid.
+TEST_F(Z3binSolver, StrayLinesAfterTheMarkerAreNotTheNextAnswer) {
+  use_fake(answering("sat\\nZ3EOF\\nunsat\\n"));
+  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse);
+  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse);
+  EXPECT_GE(z3bin::discarded_bytes, 12);
+  EXPECT_NE(z3bin::solver_proc().proc_pid, process::dummy_pid);
 }
 
 TEST_F(Z3binSolver, ErrorLineNamingUnsatDoesNotDecide) {

@@ -16,6 +16,10 @@
 // level j, and the operand of a prefix operator of level j, is read at j + 1.
 #include "frontend/syntax/parser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -261,7 +265,10 @@ term_val Reader::apply_infix(int lvl, term_val left) {
   context c{token::kind_name(op).data(), "term"};
   term_val right = read_term(lvl + 1, c);
   pos p = span_from(left.start);
-  int depth = 1 + std::max(left.depth, right.depth);
+  // A chain "a * b * c ..." is read in the loop of read_term and builds a
+  // left spine as long as the chain; it is a list, not nesting, so only the
+  // right operand's own nesting counts (the left one is the chain so far).
+  int depth = std::max(left.depth, 1 + right.depth);
   switch (lvl) {
     case L_ADD_FORM:
     case L_MUL_FORM: {
@@ -446,9 +453,9 @@ term_val Reader::parenthesised(const globals::lexpos& start) {
     term_val body = term({"DOT", "term"});
     expect(kind::CPAREN, {"[term]", "term"});
     pos p = span_from(start);
-    // One quantifier per variable: refuse a nest too deep before building it.
-    if (vs.size() > static_cast<size_t>(max_nesting)) throw lexer::LocatedError(too_deep(), p);
-    const int depth = body.depth + static_cast<int>(vs.size());
+    // One quantifier per variable, but the variables are a list: the nest
+    // counts as one level.
+    const int depth = body.depth + 1;
     if (depth > max_nesting) throw lexer::LocatedError(too_deep(), p);
     iast::formula f = get_form(body.ut);
     f = q == kind::FORALL ? iast::mk_forall(vs, std::move(f), p)
@@ -875,19 +882,43 @@ iast::program parse_program(std::string_view file_name, std::string_view text,
   return p;
 }
 
+std::string read_source(const std::string& file_name) {
+  int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw globals::Failure(file_name + ": " + std::strerror(errno));
+  struct fd_closer {
+    int fd;
+    ~fd_closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw globals::Failure(file_name + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw globals::Failure(file_name + ": " + std::strerror(EISDIR));
+  // A device may never end (/dev/zero, a terminal): only what surely ends,
+  // or is bounded below, is read.
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
+    globals::error(file_name + ": not a regular file");
+  const auto too_long = [&] {
+    globals::error(file_name + ": longer than " + std::to_string(max_source_bytes) +
+                   " bytes, the most a source file may have");
+  };
+  if (S_ISREG(st.st_mode) && st.st_size > max_source_bytes) too_long();
+  std::string text;
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw globals::Failure(file_name + ": " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (static_cast<int64_t>(text.size()) + n > max_source_bytes) too_long();
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  return text;
+}
+
 iast::program parse_file(const std::string& file_name, const lexer::warning_sink& warn) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file_name, ec)) {
-    throw globals::Failure(file_name + ": " + std::strerror(EISDIR));
-  }
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) {
-    throw globals::Failure(file_name + ": " + std::strerror(errno));
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw globals::Failure(file_name + ": " + std::strerror(errno));
-  const std::string text = ss.str();
+  const std::string text = read_source(file_name);
   return parse_program(file_name, text, warn);
 }
 

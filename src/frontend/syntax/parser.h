@@ -69,6 +69,18 @@ inline constexpr int max_nesting = 1000;
 iast::program parse_program(std::string_view file_name, std::string_view text,
                             const lexer::warning_sink& warn = lexer::warn_to_stderr);
 
+// The largest source file read, in bytes: past it (an endless device or pipe,
+// a file that keeps growing) the run ends with an error naming the file
+// instead of running out of memory.
+inline int64_t max_source_bytes = int64_t{1} << 30;
+
+// The whole text of the named file. A regular file or a pipe is read up to
+// `max_source_bytes`; anything else (a device such as /dev/zero, a socket)
+// is refused without reading, and so is a longer text: both with a fatal
+// error naming the file. A file that cannot be opened or read throws
+// globals::Failure.
+std::string read_source(const std::string& file_name);
+
 // Reads the named file and parses it. A file that cannot be read throws
 // globals::Failure.
 iast::program parse_file(const std::string& file_name,

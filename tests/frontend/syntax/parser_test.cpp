@@ -450,18 +450,6 @@ TEST(Parser, DeepNestingIsASyntaxError) {
          for (size_t i = 0; i < n; ++i) s += "P(";
          return s + "a;";
        }()},
-      {"chain",
-       [&] {
-         std::string s = "checksat a";
-         for (size_t i = 0; i < n; ++i) s += " & a";
-         return s + ";";
-       }()},
-      {"sums",
-       [&] {
-         std::string s = "checksat x = 1";
-         for (size_t i = 0; i < n; ++i) s += "+1";
-         return s + ";";
-       }()},
   };
   for (const auto& c : cases) {
     const std::string e = error_of(c.text);
@@ -470,6 +458,42 @@ TEST(Parser, DeepNestingIsASyntaxError) {
   }
   // nesting within the limit is read
   EXPECT_EQ(error_of("checksat " + std::string(500, '(') + "x" + std::string(500, ')') + ";"), "");
+}
+
+// Chains of operators and lists are read in loops: however long, they are
+// not nesting. What is nested inside them still counts.
+TEST(Parser, LongChainsAndListsAreNotNesting) {
+  const size_t n = 10000;
+  auto repeat = [&](const std::string& first, const std::string& more) {
+    std::string s = first;
+    for (size_t i = 1; i < n; ++i) s += more + std::to_string(i);
+    return s;
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"separated atoms", "checkentail " + repeat("x0 -> node{y}", " * x") + " -> node{y} |- emp;"},
+      {"conjuncts", "checksat " + repeat("a0 = 1", " & a") + " = 1;"},
+      {"sum", "checksat x = " + repeat("y0", " + y") + ";"},
+      {"arguments", "checksat P(" + repeat("a0", ", a") + ");"},
+      {"quantified variables", "checksat (exists " + repeat("v0", ", v") + ". emp);"},
+      {"commands", repeat("checksat a0", "; checksat a") + ";"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.text), "") << c.name;
+
+  // the separated atoms keep their order in one flat list of stars
+  iast::program p = parse("checksat " + repeat("x0 -> node{y}", " * x") + " -> node{y};");
+  std::string printed = iast::pr_cmd(p.prog_commands[0]);
+  EXPECT_EQ(printed.find("x0->"), std::string("CheckSat[SatSolverAppox] ").size());
+  EXPECT_NE(printed.find(" * x9999->"), std::string::npos);
+
+  // a chain inside real nesting does not hide the nesting
+  std::string deep = "checksat ";
+  for (int i = 0; i < 1001; ++i) deep += "a & (";
+  deep += "a" + std::string(1001, ')') + ";";
+  EXPECT_NE(error_of(deep).find("terms nested more than 1000 levels deep"), std::string::npos);
 }
 
 TEST(Parser, ParseFileReadsTheNamedFile) {

@@ -195,8 +195,8 @@ void export_prog(const cast::program& prog) {
   // Both texts first: a refusal in either leaves both files untouched.
   std::string tst_text = dump_all_entails(prog);
   std::string defs_text = dump_all_vdefns(prog);
-  export_file::write_whole(tst, tst_text + "\n");
-  export_file::write_whole(defs, defs_text + "\n");
+  // Both files or neither: a pair half replaced would not belong together.
+  export_file::write_all_or_none({{tst, tst_text + "\n"}, {defs, defs_text + "\n"}});
   debug::pprint("Dumping succesfully!");
 }
 

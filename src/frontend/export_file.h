@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cast/types.h"
@@ -86,8 +87,19 @@ void write_prog(const std::string& file, const std::string& no_file_msg,
 // holds either its old content or the whole new one. A new file gets
 // permissions 0666 before the file-creation mask; an existing one keeps its
 // permissions, and a symbolic link is written through. A target that is no
-// regular file (a device, a pipe) is written in place. Throws
-// globals::Failure with "path: reason" when the file cannot be written.
+// regular file (a device, a pipe) is written in place.
+//
+// Nothing is destroyed: a target that is one of the run's source files (the
+// same file, whatever its name) is refused with a fatal error; an existing
+// target the user may not write is refused as a shell redirection would
+// refuse it, even when the folder would let it be replaced; the temporary
+// file never outlives the call (a stop signal included). Throws
+// globals::Failure with "path: reason" when a file cannot be written.
 void write_whole(const std::string& path, const std::string& text);
+
+// The same for several files at once, all or none: every text is written to
+// its temporary file before any target is touched, and when one of them
+// cannot be written (or a rename fails) every target keeps its old content.
+void write_all_or_none(const std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace export_file

@@ -101,6 +101,10 @@ RunResult run_talvenor(const std::vector<std::string>& args, const std::string& 
   return run_program(argv, input, workdir);
 }
 
+std::string talvenor_bin() {
+  return TALVENOR_BIN;
+}
+
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/talvenor-test-XXXXXX";

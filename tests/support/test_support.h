@@ -22,6 +22,9 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& i
 RunResult run_talvenor(const std::vector<std::string>& args, const std::string& input = "",
                        const std::string& workdir = "");
 
+// The path of the built `talvenor` executable.
+std::string talvenor_bin();
+
 // A fresh empty directory under the system's temporary folder.
 std::string make_temp_dir();
 

@@ -1,0 +1,311 @@
+// The run as a careless or hostile user meets it: stop signals while the
+// solver works, exports onto files that must survive, inputs that never end
+// and results that cannot be written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/globals.h"
+#include "core/interrupt.h"
+#include "frontend/export_file.h"
+#include "frontend/syntax/parser.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string list_ss = std::string(TALVENOR_SOURCE_DIR) + "/examples/list.ss";
+
+// The prover started in the background in `dir`, with `path_first` first on
+// PATH and standard output on `out_fd` (standard error and input closed off).
+pid_t spawn_talvenor(const std::vector<std::string>& args, const std::string& dir,
+                     const std::string& path_first = "", int out_fd = -1) {
+  std::vector<std::string> argv{testsupport::talvenor_bin()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> av;
+  for (auto& a : argv) av.push_back(a.data());
+  av.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string(*e).rfind("PATH=", 0) != 0) env.emplace_back(*e);
+  const char* path = std::getenv("PATH");
+  env.push_back("PATH=" + (path_first.empty() ? "" : path_first + ":") + (path ? path : ""));
+  std::vector<char*> ev;
+  for (auto& e : env) ev.push_back(e.data());
+  ev.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (out_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), ev.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+// The wait status, or -1 when the process has not ended within `secs`.
+int wait_for(pid_t pid, double secs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+  int st = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    if (r == pid) return st;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+// Running means neither gone nor a zombie waiting for a parent to reap it.
+bool running(pid_t pid) {
+  std::string stat = testsupport::read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return false;
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+bool gone_within(pid_t pid, double secs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!running(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !running(pid);
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> r;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") r.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// ---- stop signals ----------------------------------------------------------------
+
+// A stand-in solver that notes its pid and then never answers keeps the
+// prover waiting in an exchange. Whatever signal ends the prover, the solver
+// must not outlive it; the catchable ones end the run with that signal.
+TEST(Signals, NoSolverOutlivesTheProver) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::string dir = testsupport::make_temp_dir();
+    testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir +
+                                             "/solver.pid\nexec sleep 60\n");
+    chmod((dir + "/z3").c_str(), 0755);
+    pid_t prover = spawn_talvenor({list_ss}, dir, dir);
+    ASSERT_GT(prover, 0);
+    std::string pid_text;
+    for (int i = 0; i < 500 && pid_text.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pid_text = testsupport::read_file(dir + "/solver.pid");
+    }
+    ASSERT_FALSE(pid_text.empty()) << "the solver never started";
+    const pid_t solver = static_cast<pid_t>(std::stol(pid_text));
+    ASSERT_TRUE(running(solver));
+    kill(prover, sig);
+    int st = wait_for(prover, 5);
+    if (st == -1) {
+      kill(prover, SIGKILL);
+      waitpid(prover, &st, 0);
+      ADD_FAILURE() << "the prover did not stop";
+    }
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+    EXPECT_TRUE(gone_within(solver, 3)) << "solver " << solver << " outlived the prover";
+    if (running(solver)) kill(solver, SIGKILL);
+  }
+}
+
+// ---- exports ------------------------------------------------------------------------
+
+struct ExportDir : ::testing::Test {
+  void SetUp() override {
+    dir = testsupport::make_temp_dir();
+    source = testsupport::read_file(list_ss);
+    testsupport::write_file(dir + "/list.ss", source);
+  }
+  std::string dir;
+  std::string source;
+};
+
+TEST_F(ExportDir, OntoItsOwnSourceIsRefused) {
+  symlink("list.ss", (dir + "/alias.ss").c_str());
+  // the same file under its own name, another spelling and a link to it
+  for (const std::string& target :
+       std::vector<std::string>{"list.ss", "./list.ss", dir + "/list.ss", "alias.ss"}) {
+    for (const std::string opt : {"-smt", "-mirvo"}) {
+      SCOPED_TRACE(opt + " " + target);
+      testsupport::RunResult r = testsupport::run_talvenor({opt, target, "list.ss"}, "", dir);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("Error: " + target + ": is the source file list.ss of this run"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(testsupport::read_file(dir + "/list.ss"), source);
+    }
+  }
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"alias.ss", "list.ss"}));
+}
+
+TEST_F(ExportDir, CyclistPairIsWrittenBothOrNeither) {
+  testsupport::write_file(dir + "/list.ss.tst", "old tst\n");
+  mkdir((dir + "/list.ss.defs").c_str(), 0755);  // cannot be replaced by a file
+  testsupport::RunResult r = testsupport::run_talvenor({"-cyclist", "list.ss"}, "", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("list.ss.defs: Is a directory"), std::string::npos) << r.err;
+  EXPECT_EQ(testsupport::read_file(dir + "/list.ss.tst"), "old tst\n");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"list.ss", "list.ss.defs", "list.ss.tst"}));
+
+  // with both targets writable both are replaced
+  rmdir((dir + "/list.ss.defs").c_str());
+  r = testsupport::run_talvenor({"-cyclist", "list.ss"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(testsupport::read_file(dir + "/list.ss.tst"), "old tst\n");
+  EXPECT_NE(testsupport::read_file(dir + "/list.ss.defs").find("ls {"), std::string::npos);
+}
+
+// A stop signal during an export leaves the targets as they were and no
+// temporary file behind.
+TEST_F(ExportDir, InterruptedExportLeavesNoTemporary) {
+  const std::string big(8u << 20, 'x');
+  testsupport::write_file(dir + "/a.tst", "old a\n");
+  for (int round = 0; round < 2; ++round) {
+    interrupt::install_handlers();
+    raise(SIGTERM);  // recorded only; noticed at the export's next safe point
+    ASSERT_EQ(interrupt::pending_signal(), SIGTERM);
+    try {
+      if (round == 0)
+        export_file::write_whole(dir + "/a.tst", big);
+      else
+        export_file::write_all_or_none({{dir + "/a.tst", big}, {dir + "/a.defs", big}});
+      ADD_FAILURE() << "the export did not notice the signal";
+    } catch (const interrupt::Interrupted& e) {
+      EXPECT_EQ(e.signal, SIGTERM);
+    }
+    interrupt::clear();
+    EXPECT_EQ(testsupport::read_file(dir + "/a.tst"), "old a\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.tst", "list.ss"}));
+  }
+}
+
+// A target the user may not write is refused as a shell redirection would
+// refuse it, even in a folder that would let it be replaced. As root the
+// prover runs as "nobody" on a target of root's.
+TEST_F(ExportDir, WriteProtectedTargetOfAnotherUserIsRefused) {
+  const bool root = geteuid() == 0;
+  const std::string target = dir + "/out.smt2";
+  testsupport::write_file(target, "keep me\n");
+  chmod(target.c_str(), 0444);
+  chmod((dir + "/list.ss").c_str(), 0644);
+  const uid_t nobody = 65534;
+  if (root) chown(dir.c_str(), nobody, nobody);  // the folder is the user's own
+  std::vector<std::string> argv{testsupport::talvenor_bin(), "-smt", "out.smt2", "list.ss"};
+  std::string err_file = dir + "/../" + dir.substr(dir.rfind('/') + 1) + ".err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
+    if (chdir(dir.c_str()) != 0) _exit(98);
+    dup2(err, 2);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    std::vector<char*> av;
+    for (auto& a : argv) av.push_back(a.data());
+    av.push_back(nullptr);
+    execv(av[0], av.data());
+    _exit(97);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 1);
+  std::string err = testsupport::read_file(err_file);
+  unlink(err_file.c_str());
+  EXPECT_NE(err.find("out.smt2: Permission denied"), std::string::npos) << err;
+  EXPECT_EQ(testsupport::read_file(target), "keep me\n");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"list.ss", "out.smt2"}));
+}
+
+// ---- inputs and outputs ---------------------------------------------------------------
+
+TEST(Inputs, EndlessOrOversizedInputsAreRefusedNamingTheFile) {
+  const auto start = std::chrono::steady_clock::now();
+  testsupport::RunResult r = testsupport::run_talvenor({"/dev/zero"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: /dev/zero: not a regular file\n");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+
+  std::string dir = testsupport::make_temp_dir();
+  testsupport::write_file(dir + "/big.ss", std::string(100, ' '));
+  const int64_t saved = parser::max_source_bytes;
+  parser::max_source_bytes = 99;
+  EXPECT_THROW(
+      {
+        try {
+          parser::read_source(dir + "/big.ss");
+        } catch (const globals::FatalError& e) {
+          EXPECT_EQ(e.message(), dir + "/big.ss: longer than 99 bytes, the most a source file may have");
+          throw;
+        }
+      },
+      globals::FatalError);
+  parser::max_source_bytes = 100;
+  EXPECT_EQ(parser::read_source(dir + "/big.ss").size(), 100u);
+  parser::max_source_bytes = saved;
+}
+
+TEST(Outputs, ResultsThatCannotBeWrittenAreAnError) {
+  std::string dir = testsupport::make_temp_dir();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{list_ss}, std::vector<std::string>{"-pi", list_ss}}) {
+    SCOPED_TRACE(args[0]);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    pid_t pid = spawn_talvenor(args, dir, "", full);
+    close(full);
+    int st = wait_for(pid, 60);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    // the reason is known only when the last write failed, not an earlier one
+    EXPECT_EQ(testsupport::read_file(dir + "/stderr")
+                  .rfind("Error: cannot write the results to standard output: ", 0),
+              0u)
+        << testsupport::read_file(dir + "/stderr");
+  }
+  // a reader that quit early is no error to report: the run ends as SIGPIPE ends it
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  pid_t pid = spawn_talvenor({"-pi", list_ss}, dir, "", p[1]);
+  close(p[1]);
+  int st = wait_for(pid, 60);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGPIPE) << st;
+  EXPECT_EQ(testsupport::read_file(dir + "/stderr"), "");
+}
+
+}  // namespace

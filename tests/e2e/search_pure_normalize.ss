@@ -15,6 +15,13 @@ expect invalid;
 checkentail (exists u. x -> node{u} & u = y) |- x -> node{y};
 expect valid;
 
+// the freed b is not the right side's b
+checkentail x -> node{y} & (exists b. a > b & b > 0) |- x -> node{y} & a > b;
+expect invalid;
+
+checkentail x -> node{y} & (exists b. a > b & b > 0) |- x -> node{y} & a > 1;
+expect valid;
+
 // an existential on the right fixed by an equality
 checkentail x -> node{y} |- (exists z. x -> node{z} & z = y);
 expect valid;

@@ -4,6 +4,7 @@
 // spatial choosers see goals without defined relations, emp atoms, left
 // existentials, variable aliases on the left heap or redundant pure facts.
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -47,6 +48,53 @@ bool need_norm_exists(const cast::formula& f, const cast::subst& ssts) {
     cur = &q->body;
   }
   return false;
+}
+
+// Every variable bound by a quantifier of the formula, once per binding.
+void collect_bound_pf(const cast::pure_form& pf, cast::vars& acc) {
+  std::visit(
+      [&](const auto& n) {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, cast::PExists> || std::is_same_v<N, cast::PForall>) {
+          acc.insert(acc.end(), n.vars.begin(), n.vars.end());
+          collect_bound_pf(n.body, acc);
+        } else if constexpr (std::is_same_v<N, cast::PNeg>) {
+          collect_bound_pf(n.body, acc);
+        } else if constexpr (std::is_same_v<N, cast::PConj> || std::is_same_v<N, cast::PDisj>) {
+          for (const cast::pure_form& m : n.members) collect_bound_pf(m, acc);
+        }
+      },
+      pf->v);
+}
+
+void collect_bound(const cast::formula& f, cast::vars& acc) {
+  std::visit(
+      [&](const auto& n) {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, cast::FBase>) {
+          collect_bound_pf(n.pf, acc);
+        } else {
+          acc.insert(acc.end(), n.vars.begin(), n.vars.end());
+          collect_bound(n.body, acc);
+        }
+      },
+      f->v);
+}
+
+// Removing the left side's quantifiers frees their variables. When one of
+// them has the name of a variable free elsewhere in the goal, or two
+// quantifiers bind the same name, that would identify variables the goal
+// keeps apart (x->node{y} & (exists b. a>b & b>0) |- a>b would become
+// valid), so the bound variables are first given fresh names.
+cast::formula unclash_left_qvars(const goal& g) {
+  cast::vars bound;
+  collect_bound(g->lhs, bound);
+  cast::vars used = cast::fv(g->lhs);
+  for (const cast::var& v : cast::fv(g->rhs)) used.push_back(v);
+  for (const cast::var& v : cast::fv_has(g->consumed_hatoms)) used.push_back(v);
+  for (const cast::var& v : cast::fv_has(g->theorem_hatoms)) used.push_back(v);
+  bool clash = cast::check_dup_vs(bound) || cast::intersected_vs(bound, used);
+  return clash ? cast::rename_all_qvars(g->lhs) : g->lhs;
 }
 
 bool is_const_true(const cast::pure_form& pf) {
@@ -260,7 +308,7 @@ derivation process_rule_exists_left(prover_state& ps, const goal& g,
       "process_rule_exists_left", proof::pr_g, proof::pr_rexl, proof::prid_derivation, g, r, [&] {
         proof::rule rl = proof::mk_rule(r);
         proof::goal_node ng = prepare_new_goal(g);
-        ng.lhs = normalize::remove_all_exists_vars(g->lhs);
+        ng.lhs = normalize::remove_all_exists_vars(unclash_left_qvars(g));
         return proof::mk_derivation_goals(
             rl, g, {finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl)});
       });

@@ -231,6 +231,48 @@ TEST(RuleExistsLeft, ByShapeOfTheLeftSide) {
   EXPECT_EQ(sub->rhs, g->rhs);
 }
 
+TEST(RuleExistsLeft, FreedVariablesNeverMeetTheirNamesakes) {
+  struct Case {
+    std::string cmd;
+    bool renamed;  // whether the freed variable must get a new name
+  };
+  const std::vector<Case> cases = {
+      // b on the right is not the b of the left's quantifier
+      {"checkentail x -> node{y} & (exists b. a > b & b > 0) |- x -> node{y} & a > b;", true},
+      {"checkentail x -> node{y} & b > 5 & (exists b. a > b & b > 0) |- x -> node{y};", true},
+      // nothing else is called b: the quantifier just goes
+      {"checkentail x -> node{y} & (exists b. a > b & b > 0) |- x -> node{y} & a > 1;", false},
+  };
+  for (const Case& c : cases) {
+    TextGoal t = goal_of(c.cmd);
+    auto rs = rule::choose_rule_exists_left(t.ps, t.g);
+    ASSERT_EQ(rs.size(), 1u) << c.cmd << " as " << cast::pr_f(t.g->lhs);
+    proof::goal sub = only_subgoal(
+        rule::process_rule_exists_left(t.ps, t.g, std::get<proof::rule_exists_left>(rs[0]->v)));
+    SCOPED_TRACE(c.cmd + " gives " + cast::pr_f(sub->lhs));
+    EXPECT_FALSE(rule::can_remove_pf(cast::extract_pf(sub->lhs)));
+    // The left side still says only what it said: some value below a.
+    cast::vars lv = cast::fv(sub->lhs);
+    EXPECT_EQ(lv.size(), cast::fv(t.g->lhs).size() + 1);
+    EXPECT_EQ(cast::mem_vs(iv("b"), lv), !c.renamed || cast::mem_vs(iv("b"), cast::fv(t.g->lhs)));
+  }
+  // Two quantifiers binding one name stay two variables.
+  TextGoal t = goal_of("checkentail a > 0 |- a > 0;");
+  cast::var b = iv("b");
+  proof::goal g = with(t.g, [&](proof::goal_node& n) {
+    n.lhs = cast::mk_fpure(raw_pf(cast::PConj{
+        {cast::mk_pexists({b}, cast::mk_rel_lt(ev(b), cast::mk_iconst(0))),
+         cast::mk_pexists({b}, cast::mk_rel_gt(ev(b), cast::mk_iconst(0)))},
+        globals::no_pos()}));
+  });
+  auto rs = rule::choose_rule_exists_left(t.ps, g);
+  ASSERT_EQ(rs.size(), 1u);
+  proof::goal sub = only_subgoal(
+      rule::process_rule_exists_left(t.ps, g, std::get<proof::rule_exists_left>(rs[0]->v)));
+  EXPECT_EQ(cast::fv(sub->lhs).size(), 2u) << cast::pr_f(sub->lhs);
+  EXPECT_NE(puretp::check_sat(cast::extract_pf(sub->lhs)), mvl::MvlFalse);
+}
+
 TEST(RuleExistsRight, ChooserReadsOnlyTheTopLevelEqualities) {
   // The substitutions come from the right side's top-level pure part, which
   // a quantified right side does not have; a base right side binds nothing.

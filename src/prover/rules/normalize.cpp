@@ -188,7 +188,7 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
 
   bool infer = proof::is_pmode_infer(g);
   cast::vars heap_vars = cast::fv_hf(b->hf);
-  const cast::vars& rhs_vars = g->rhs_stats->fvs;
+  const cast::vars& rhs_vars = g->rhs_stats->fvs;  // fvs: free_vars
   std::vector<cast::pure_form> conjuncts = cast::collect_pure_conjuncts_pf(b->pf);
 
   cast::formula kept = cast::mk_fbase(b->hf, cast::mk_bconst(true), b->pos);

@@ -22,7 +22,8 @@ namespace {
 
 using globals::proof_mode;
 
-// Rule-switch positions of the two kinds in the prover state.
+// Rule-switch positions of the two kinds in the prover state's rule_filter
+// ("rule_switches").
 constexpr size_t kSwitchStarData = 0;
 constexpr size_t kSwitchStarView = 1;
 

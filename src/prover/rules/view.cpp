@@ -26,7 +26,8 @@ namespace {
 using globals::mvl;
 using globals::proof_mode;
 
-// Rule-switch positions of the two kinds in the prover state.
+// Rule-switch positions of the two kinds in the prover state's rule_filter
+// ("rule_switches").
 constexpr size_t kSwitchViewLeft = 2;
 constexpr size_t kSwitchViewRight = 3;
 
@@ -150,7 +151,7 @@ derivation process_rule_view_right(prover_state& ps, const goal& g,
       "process_rule_view_right", proof::pr_g, proof::pr_rvr, proof::prid_derivation, g, r, [&] {
         proof::goal_node ng = prepare_new_goal(g);
         // The case's side was simplified when the case was built.
-        ng.rhs = r.case_.unfolded;
+        ng.rhs = r.case_.unfolded;  // case_: "case"
         ng.rhs_derived_groups = proof::update_derived_groups(
             g->rhs_derived_groups, {cast::HView{r.view}}, cast::collect_hatom(r.case_.case_form));
         goal sub = finalize_new_goal_update_rhs(ps.prog, g, std::move(ng), proof::mk_rule(r));

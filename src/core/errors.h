@@ -2,7 +2,8 @@
 //
 // Library code never exits: it throws one of these and `main` decides what the
 // user sees and with which status. Handlers that are meant to catch "any
-// failure" catch `SystemError` (never `Timeout`, never std::bad_alloc).
+// failure" catch `SystemError` (never `FatalError`, never `Timeout`, never
+// std::bad_alloc).
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,17 @@ class SystemError : public std::exception {
 };
 
 // A fatal error (`globals::error`): `main` prints "Error: " and the message on
-// standard error and ends the run with status 1.
-class FatalError : public SystemError {
+// standard error and ends the run with status 1. It is deliberately not a
+// SystemError: a handler of "any failure" (catching SystemError) lets it
+// through, so no search or engine can turn a fatal error into an answer.
+class FatalError : public std::exception {
  public:
-  using SystemError::SystemError;
+  explicit FatalError(std::string msg) : msg_(std::move(msg)) {}
+  const char* what() const noexcept override { return msg_.c_str(); }
+  const std::string& message() const noexcept { return msg_; }
+
+ private:
+  std::string msg_;
 };
 
 // The general failure: raised by lookups that find nothing and by

@@ -38,6 +38,8 @@
 #include "proof/trees.h"
 #include "proof/xml.h"
 #include "prover/prover.h"
+#include "prover/unify/unify.h"
+#include "infer/absorbed.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
 #include "pure/z3bin.h"
@@ -387,6 +389,9 @@ void reset_stats() {
   puretp::imply_check_count = 0;
   puretp::imply_cache_hit = 0;
   for (double& r : prover::lemma_runtime_refs) r = 0.0;
+  prover::counters = {};
+  unify::capped_enumerations = 0;
+  infer_failures::reset();
 }
 
 void print_command_stats() {
@@ -405,7 +410,11 @@ void print_command_stats() {
   s += "   - Z3 sat check count: " + pr_int(puretp::sat_check_count) + "\n";
   s += "   - Z3 sat cache hit: " + pr_int(puretp::sat_cache_hit) + "\n";
   s += "   - Z3 imply check count: " + pr_int(puretp::imply_check_count) + "\n";
-  s += "   - Z3 imply cache hit: " + pr_int(puretp::imply_cache_hit);
+  s += "   - Z3 imply cache hit: " + pr_int(puretp::imply_cache_hit) + "\n";
+  s += "   - Goals searched: " + pr_int(prover::counters.goals) + "\n";
+  s += "   - Rules applied: " + pr_int(prover::counters.rules_applied) + "\n";
+  s += "   - Unifications capped: " + pr_int(unify::capped_enumerations) + "\n";
+  s += "   - Failures absorbed: " + pr_int(infer_failures::count());
   debug::detail::print_line(s);
 }
 

@@ -47,6 +47,14 @@ std::vector<proof::infer_rdefn> infer_unknown_relations(
 std::string unify_heap_success_pr(const cast::program& prog, const cast::formula& f1,
                                   const cast::formula& f2);
 
+// What one command's search did; zeroed by the driver before each command
+// and printed with the deep-debug statistics.
+struct search_counters {
+  int64_t goals = 0;          // goals the recursion was asked to prove
+  int64_t rules_applied = 0;  // rule applications (derivations made)
+};
+inline search_counters counters;
+
 // Seconds; zeroed by the driver before each command.
 inline double unify_heap_timer = 0.0;
 inline double lemma_runtime_refs[3] = {0.0, 0.0, 0.0};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -81,6 +83,24 @@ TEST(Errors, FailuresAreCatchableAndWarningsSilent) {
   globals::hwarning("never shown", pr_text, std::string("v"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A handler of "any failure" must never absorb a fatal error: the error ends
+// the run instead of becoming an ordinary answer of whatever caught it.
+TEST(Errors, HandlersOfFailuresLetFatalErrorsThrough) {
+  auto absorb = [](const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const globals::SystemError&) {
+      return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(absorb([] { globals::fwarning("x"); }));
+  EXPECT_TRUE(absorb([] { throw globals::InvalidArgument("x"); }));
+  EXPECT_THROW(absorb([] { globals::error("x"); }), globals::FatalError);
+  EXPECT_THROW(absorb([] { globals::herror("x", pr_text, std::string("v")); }),
+               globals::FatalError);
 }
 
 }  // namespace

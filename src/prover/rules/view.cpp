@@ -102,8 +102,11 @@ rules_t choose_rule_view_right(prover_state& ps, const goal& g) {
       const cast::view_form& vf = vs.view_atom;
       std::vector<proof::rule_view_right> recs;
       for (const proof::unfold_case& c : vs.unfold_cases) {
-        if (puretp::check_sat(normalize::encode_formula(prog, c.unfolded)) == mvl::MvlFalse)
-          continue;
+        // A case that cannot hold together with the left side is no way to
+        // prove it: both encodings over-approximate, so unsatisfiable means
+        // impossible.
+        cast::pure_form case_enc = normalize::encode_formula(prog, c.unfolded);
+        if (puretp::check_sat(cast::mk_pconj({lhs_enc, case_enc})) == mvl::MvlFalse) continue;
         recs.push_back(proof::mk_rule_view_right(g, vf, c));
       }
       // A single possible case involves no choice: unfolding into it only

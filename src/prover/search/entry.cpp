@@ -35,6 +35,18 @@ proof_tree drop_unreached_backjump(const proof_tree& t) {
       t->v);
 }
 
+cast::entailment unshadow_lhs(const cast::entailment& ent) {
+  cast::vars rfv = cast::fv(ent.ent_rhs);
+  cast::vars lfv = cast::fv(ent.ent_lhs);
+  for (const globals::var& v : cast::av(ent.ent_lhs))
+    if (!cast::mem_vs(v, lfv) && cast::mem_vs(v, rfv)) {
+      cast::entailment e = ent;
+      e.ent_lhs = cast::rename_all_qvars(ent.ent_lhs);
+      return e;
+    }
+  return ent;
+}
+
 proof_tree prove_root(prover_state& ps, const goal& g) {
   return drop_unreached_backjump(prove_one_goal(ps, g));
 }
@@ -55,6 +67,8 @@ int lemma_kind_of_name(const std::string& name) {
 }
 
 std::string pr_seconds(double s) { return lib::pr_float(s); }
+
+}  // namespace
 
 // A witness of satisfiability: the formula with each predicate instance
 // replaced by one of its base cases. When the result has no predicate
@@ -104,6 +118,7 @@ bool has_base_case_witness(const cast::program& prog, const cast::formula& f) {
   return false;
 }
 
+namespace {
 }  // namespace
 
 void reset_index_vars() {
@@ -115,7 +130,9 @@ void reset_index_vars() {
 globals::mvl check_entailment(const cast::program& prog, const cast::entailment& ent,
                               bool interactive) {
   reset_index_vars();
-  cast::entailment sent = normalize::simplify_all_ent(prog, ent);
+  // Simplification drops the left side's outer quantifiers: a bound name that
+  // is free on the right would be captured, so such names are made fresh.
+  cast::entailment sent = normalize::simplify_all_ent(prog, unshadow_lhs(ent));
   const cast::formula& lhs = sent.ent_lhs;
   const cast::formula& rhs = sent.ent_rhs;
   globals::proof_mode mode =

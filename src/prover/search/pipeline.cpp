@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
@@ -8,6 +9,8 @@
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
+#include "pure/normalize.h"
+#include "pure/puretp.h"
 
 namespace prover {
 
@@ -75,6 +78,29 @@ derivation apply_rule(prover_state& ps, const goal& g, const proof::rule& r) {
       r->v);
 }
 
+// Every model of the side's heap holds at least one cell: a points-to atom,
+// or a predicate instance whose definition has no model smaller than a cell.
+bool heap_never_empty(const cast::program& prog, const proof::formula_stats& fs) {
+  if (fs->num_datas > 0) return true;
+  for (const cast::view_form& v : fs->views) {
+    const cast::view_defn& vd = cast::find_view_defn(prog.prog_view_defns, v->name);
+    if (vd.vd_min_size >= 1) return true;
+  }
+  return false;
+}
+
+// A goal with exactly one empty heap is invalid when the other side's heap
+// can never be empty and the empty side is satisfiable (for a left side with
+// a heap, shown by a model built from base cases).
+bool has_countermodel_by_heap_size(const prover_state& ps, const goal& g) {
+  if (g->lhs_stats->is_emp) {
+    if (!heap_never_empty(ps.prog, g->rhs_stats)) return false;
+    return puretp::check_sat(normalize::encode_formula(ps.prog, g->lhs)) == globals::mvl::MvlTrue;
+  }
+  if (!heap_never_empty(ps.prog, g->lhs_stats)) return false;
+  return has_base_case_witness(ps.prog, g->lhs);
+}
+
 bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m) {
   return std::find(classes.begin(), classes.end(), m) != classes.end();
 }
@@ -82,6 +108,7 @@ bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m
 }  // namespace
 
 derivation process_one_rule(prover_state& ps, const goal& g, const proof::rule& r) {
+  ++counters.rules_applied;
   derivation d = apply_rule(ps, g, r);
   d.heur = proof::get_rule_heur(r);
   return d;
@@ -232,9 +259,11 @@ proof_tree disprove_one_goal(prover_state& ps, const goal& g,
     proof::proof_tree_core core = proof::mk_proof_tree_core(g2, r, {}, g2->infer_assumptions);
     return proof::mk_proof_tree_search(g2, attempts, proof::PtInfer{core}, h);
   }
-  // Only a goal with exactly one empty heap is refuted: a points-to atom or
-  // predicate instance left on one side against nothing on the other.
-  if (g->lhs_stats->is_emp != g->rhs_stats->is_emp)  // heap_empty
+  // Only a goal with exactly one empty heap is refuted (heap_empty), and only
+  // when that is a real counter-model: the other side cannot be empty and the
+  // side with the empty heap has a model. The candidates tried were pruned
+  // by heuristics, so their failure alone proves nothing.
+  if (g->lhs_stats->is_emp != g->rhs_stats->is_emp && has_countermodel_by_heap_size(ps, g))
     return proof::mk_proof_tree_search(g, attempts, proof::PtInvalid{}, h);
   return proof::mk_proof_tree_search(g, attempts, proof::PtUnknown{}, h);
 }

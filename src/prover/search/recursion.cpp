@@ -4,6 +4,7 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
+#include "core/interrupt.h"
 #include "core/lib.h"
 #include "core/lib_time.h"
 #include "proof/proof.h"
@@ -154,12 +155,14 @@ std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal&
   // The alarm-based limit of an enclosing lemma inference ends the whole
   // computation; the state's own limit ends this goal.
   lib::check_timeout();
+  interrupt::check();
   if (globals::use_timeout && lib::get_time() - ps.start_time > ps.timeout)
     return proof::mk_ptree_search_unkn(g);
   return std::nullopt;
 }
 
 proof_tree prove_one_goal(prover_state& ps, const goal& g) {
+  ++counters.goals;
   proof_tree t = [&]() -> proof_tree {
     if (auto t0 = check_goal_timeout(ps, g)) return *t0;
     if (auto ax = choose_axiom_rules(ps, g)) return process_axiom_rule(ps, g, *ax);

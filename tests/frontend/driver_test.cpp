@@ -209,7 +209,8 @@ TEST_F(DriverTest, FreshNameCountersBeforeAnEntailmentCheck) {
 
   // The counter may go down: it follows the entailment, not the run.
   globals::index_var_counter = 40;
-  run(prog, entail(pure_eq("a_2", "b"), pure_eq("b", "a_2")));
+  talvenor::set_counters_for_entailment(
+      std::get<CheckEntail>(entail(pure_eq("a_2", "b"), pure_eq("b", "a_2"))).ent);
   EXPECT_EQ(globals::index_var_counter, 3);
 }
 
@@ -231,7 +232,11 @@ TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {
       "   - Z3 sat check count: 0\n"
       "   - Z3 sat cache hit: 0\n"
       "   - Z3 imply check count: 0\n"
-      "   - Z3 imply cache hit: 0\n";
+      "   - Z3 imply cache hit: 0\n"
+      "   - Goals searched: 0\n"
+      "   - Rules applied: 0\n"
+      "   - Unifications capped: 0\n"
+      "   - Failures absorbed: 0\n";
   const std::string options =
       "\n   Option used: \n"
       "   - Use infer invariant: true\n"

@@ -103,9 +103,11 @@ TEST_F(ViewTest, ViewRightSplitsOnConditionsWhenInferring) {
       {"emp |- ls(x, y)", proof_mode::InferLhs, 2, 1},
       // every case impossible: a split whose seed is empty
       {"emp |- ls(x, y) * x -> node{z} * y -> node{w}", proof_mode::InferAll, 0, 1},
-      // the left side decides the condition, or refutes it
-      {"x -> node{z} * y -> node{w} |- ls(x, y)", proof_mode::InferAll, 2, 0},
-      {"emp & x = y |- ls(x, y)", proof_mode::InferAll, 2, 0},
+      // the left side decides the condition, or refutes it; a case that
+      // contradicts the left side is no candidate (two cells: x != y; x = y:
+      // no step)
+      {"x -> node{z} * y -> node{w} |- ls(x, y)", proof_mode::InferAll, 1, 0},
+      {"emp & x = y |- ls(x, y)", proof_mode::InferAll, 1, 0},
       // no condition: a predicate without a base case
       {"emp |- inf(x)", proof_mode::InferAll, 1, 0},
   };
@@ -161,7 +163,7 @@ TEST_F(ViewTest, ViewLeftGivesOneSubgoalPerCaseEachNamingItsCase) {
 }
 
 TEST_F(ViewTest, ViewRightReplacesTheRightSideByTheCase) {
-  auto l = load("checkentail x -> node{y} |- ls(x, null);");
+  auto l = load("checkentail x -> node{y} |- ls(x, z);");
   auto g = goal_of(l, 0);
   auto ps = state(l, g);
   auto vrs = view_rights(rule::choose_rule_view_right(ps, g));

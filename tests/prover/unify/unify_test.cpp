@@ -122,10 +122,10 @@ TEST(UnifyExp, ConflictLimitAndBoundSources) {
   EXPECT_EQ(conflict_texts(r1), strings{"[x->b]"});
   auto r2 = unify::unify_exp(iv("x"), iv("b"), vs({"x"}), r1.at(0));
   EXPECT_EQ(conflict_texts(r2), strings{"[x->b]"});
-  // A bound non-variable expression that differs: unchanged, no conflict.
+  // A bound non-variable expression that differs (x+1 is a+1, not b): no
+  // unification, since no conflict could record the difference.
   auto r3 = unify::unify_exp(lt({{1, "x"}}, 1), iv("b"), vs({"x"}), bound);
-  EXPECT_EQ(correct_texts(r3), strings{"[x->a]"});
-  EXPECT_EQ(conflict_texts(r3), strings{"[]"});
+  EXPECT_TRUE(r3.empty());
 }
 
 TEST(UnifyExp, SolvesForEachUnitVariable) {

@@ -8,9 +8,16 @@
 
 namespace pipeline {
 
-cast::program program_of_iast(const iast::program& iprog) {
-  iast::program typed = typeinfer::infer_type_program(iast::normalize_prog(iprog));
+iast::program typed_program(const iast::program& iprog) {
+  return typeinfer::infer_type_program(iast::normalize_prog(iprog));
+}
+
+cast::program core_program(const iast::program& typed) {
   return transform::normalize_prog(transform::trans_prog(typed));
+}
+
+cast::program program_of_iast(const iast::program& iprog) {
+  return core_program(typed_program(iprog));
 }
 
 cast::program program_of_text(std::string_view file_name, std::string_view text) {

@@ -12,6 +12,11 @@
 
 namespace pipeline {
 
+// The two halves, for the driver's printout of the typed program between
+// them: normalise the syntax tree and infer types; then translate and
+// normalise the predicate definitions.
+iast::program typed_program(const iast::program& iprog);
+cast::program core_program(const iast::program& typed);
 // From a parsed program on.
 cast::program program_of_iast(const iast::program& iprog);
 // From source text; `file_name` names the program and every position.

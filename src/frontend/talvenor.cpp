@@ -27,6 +27,7 @@
 #include "frontend/cyclist.h"
 #include "frontend/iast_normalize.h"
 #include "frontend/mirvo.h"
+#include "frontend/pipeline.h"
 #include "frontend/smt.h"
 #include "frontend/syntax/iast_print.h"
 #include "frontend/syntax/parser.h"
@@ -83,12 +84,12 @@ void print_frame(const std::string& framed) {
 // predicate definitions.
 cast::program front_end_after_parse(const iast::program& iprog, const std::string& file) {
   (void)file;
-  iast::program typed = typeinfer::infer_type_program(iast::normalize_prog(iprog));
+  iast::program typed = pipeline::typed_program(iprog);
   if (globals::print_typed_program) {
     print_frame(frame_typed_program(iast::pr_program(typed, true)));
     throw EndRun{0};
   }
-  return transform::normalize_prog(transform::trans_prog(typed));
+  return pipeline::core_program(typed);
 }
 
 // The run after the environment check and the defaults.

@@ -121,6 +121,12 @@ bool has_base_case_witness(const cast::program& prog, const cast::formula& f) {
 namespace {
 }  // namespace
 
+// The first phase's limit in the staged check, by the number of predicate
+// instances of both sides.
+double staged_time_limit(int64_t num_views) {
+  return num_views < 10 ? 15.0 : num_views < 20 ? 20.0 : 30.0;
+}
+
 void reset_index_vars() {
   globals::index_var_counter = 0;
   globals::index_template_counter = 0;
@@ -144,7 +150,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   proof_tree pt;
   if (globals::mutual_induction && (L->num_indirect_views > 1 || !globals::failure_analysis)) {
     globals::enable_mode_mutual_induction();
-    debug::pprint("AA");
+    debug::print("AA");
     pt = prove_root(ps, g);
   } else if (globals::failure_analysis) {
     globals::enable_mode_failure_learning();
@@ -158,8 +164,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     debug::hprint("CHECK ENTAILMENT NORMALLY", proof::pr_g, g);
     globals::enable_mode_check_entail_normal();
     if (!ps.interactive) {
-      int64_t n = L->num_views + R->num_views;
-      proof::reset_pstate_timeout(ps, n < 10 ? 15.0 : n < 20 ? 20.0 : 30.0);
+      proof::reset_pstate_timeout(ps, staged_time_limit(L->num_views + R->num_views));
     }
     pt = prove_root(ps, g);
     globals::enable_mode_check_unsat();
@@ -282,8 +287,9 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt) {
     std::string s = "\n ==> FAILURE ANALYSIS STATS:\n";
     s += "      - Num Excl-Mid: " + std::to_string(e) + "\n";
     s += "      - Num Gen-Left-Weaken: " + std::to_string(w) + "\n";
+    // The last count's line break ends the block.
     s += "      - Num Gen-Left-Uninst: " + std::to_string(u) + "\n";
-    debug::detail::print_raw(s + "\n");
+    debug::detail::print_raw(s);
   }
 }
 

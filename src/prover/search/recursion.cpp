@@ -105,9 +105,11 @@ bool is_success(const proof_tree& t) {
 proof_tree candidate_loop(prover_state& ps, const goal& g, std::vector<candidate_action> actions,
                           proof::heuristic_source h) {
   std::vector<proof_tree> attempts;
+  // Restored only when the loop ends: automatic mode, once chosen, lasts for
+  // the goal's remaining attempts too.
+  interactive_guard guard(ps);
   while (true) {
     selection s = select_candidate_action(ps, g, actions);
-    interactive_guard guard(ps);
     if (std::holds_alternative<SelQuit>(s))
       return proof::mk_proof_tree_search(g, attempts, proof::PtUnknown{}, h);
     candidate_action chosen = CandRule{nullptr};

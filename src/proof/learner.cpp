@@ -94,22 +94,36 @@ void write_query_file(const std::string& path, const std::string& text) {
   if (err != 0) throw globals::Failure(path + ": " + std::strerror(err));
 }
 
+// Seconds a script may take to answer one query. A real script loads its
+// model at the first query, which can take a while; one that never answers
+// (hung, or waiting for input it will not get) must not hold the prover for
+// ever, so the query fails like any other broken exchange and ends the run.
+constexpr double answer_seconds = 120.0;
+
 // Sends `input` (when not empty) and reads the script's output until a line
 // holds `marker`: that line, trimmed, is the answer; the empty text when the
 // output ends first. Writing and reading go on together and the script's
 // standard error is drained meanwhile, so a chatty script cannot block the
-// exchange. There is no time limit.
+// exchange.
 std::string read_answer(const process::process& p, std::string_view input,
                         std::string_view marker) {
   std::string answer;
-  process::exchange_result r = process::exchange(p, input, [&](const std::string& line) {
-    std::string t = lib::trim(line);
-    if (t.find(marker) == std::string::npos) return false;
-    answer = std::move(t);
-    return true;
-  });
+  process::exchange_limits limits;
+  limits.seconds = answer_seconds;
+  process::exchange_result r = process::exchange(
+      p, input,
+      [&](const std::string& line) {
+        std::string t = lib::trim(line);
+        if (t.find(marker) == std::string::npos) return false;
+        answer = std::move(t);
+        return true;
+      },
+      limits);
   if (r.write_failed)
     throw process::ProcessError("send_input: the learning script does not read its input");
+  if (r.timed_out)
+    throw process::ProcessError("the learning script gave no answer within " +
+                                lib::pr_float(answer_seconds) + " seconds");
   return answer;
 }
 

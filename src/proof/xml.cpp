@@ -49,6 +49,35 @@ std::string status_text(const proof::ptree_status& st) {
   return "Proof tree status: Infer";
 }
 
+// Goal and rule texts write comparisons as "\\<" and "\\<="; inside an
+// element the bare "<" would end the file's well-formedness, so it goes out
+// as its entity and an XML reader gets the text back unchanged. Names are
+// already escaped by the text printers, so "<" comes only from operators.
+std::string char_data(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '<')
+      out += "&lt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string goal_text(const proof::goal& g) {
+  return char_data(dump_goal(g));
+}
+
+// "<rule> label </rule>" with the label's character data escaped.
+std::string rule_element(const proof::rule& r) {
+  constexpr std::string_view open = "<rule> ";
+  constexpr std::string_view close = " </rule>";
+  const std::string s = dump_rule(r);
+  const std::string label = s.substr(open.size(), s.size() - open.size() - close.size());
+  return std::string(open) + char_data(label) + std::string(close);
+}
+
 // The node text of a core under the path prefix p.
 std::string dump_ptree_node(const std::string& p, const proof_tree_core& c) {
   std::string s;
@@ -63,7 +92,7 @@ std::string dump_ptree_node(const std::string& p, const proof_tree_core& c) {
     }
     s = join(subs, "\n");
   }
-  return dump_goal(c->goal) + "\n" + dump_rule(c->rule) + "\n" + s + "\n";
+  return goal_text(c->goal) + "\n" + rule_element(c->rule) + "\n" + s + "\n";
 }
 
 // The last component of a path as given ("tests/list.ss" gives "list.ss").
@@ -150,8 +179,8 @@ std::string dump_notation() {
 std::string dump_ptree_node_profile(const cast::program& prog, const proof::goal& g,
                                     const proof::rule& r) {
   return join(
-      {"<node>", "<goal>\n  " + dump_goal(g) + "\n</goal>", learner::dump_goal_profile(prog, g),
-       dump_rule(r), learner::dump_rule_profile(prog, g, r), "</node>"},
+      {"<node>", "<goal>\n  " + goal_text(g) + "\n</goal>", learner::dump_goal_profile(prog, g),
+       rule_element(r), learner::dump_rule_profile(prog, g, r), "</node>"},
       "\n");
 }
 
@@ -180,7 +209,7 @@ std::string dump_ptree_profile(const cast::program& prog, const proof_tree& pt) 
             : status_text(st);
   return std::string(xml_header) + "<proof_tree>\n\n" + "<input>\n  " + join(inputs, ", ") +
          "\n</input>\n\n" + dump_notation() + "\n\n" + "<entailment>\n  " +
-         dump_goal(root_goal(pt)) + "\n</entailment>" + "\n\n" + body + "\n\n" + "</proof_tree>";
+         goal_text(root_goal(pt)) + "\n</entailment>" + "\n\n" + body + "\n\n" + "</proof_tree>";
 }
 
 std::string default_profile_file(const cast::program& prog, const proof_tree& pt) {

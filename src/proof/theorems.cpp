@@ -42,13 +42,11 @@ theorem mk_theorem(const cast::program& prog, const std::string& name, const for
 
 theorem mk_theorem_from_lemma(const cast::program& prog, const cast::lemma& lm) {
   auto [lhs, rhs] = normalize::simplify_all_lhs_rhs(prog, lm.lm_lhs, lm.lm_rhs, false);
-  // The core language keeps only whether the lemma's variables are fresh
-  // already, which is all that is ever asked of the origin code.
-  return mk_theorem(prog, lm.lm_name, lhs, rhs, lm.lm_fresh ? 1 : 0);
+  return mk_theorem(prog, lm.lm_name, lhs, rhs, lm.lm_fresh);
 }
 
 cast::lemma mk_lemma_from_theorem(const theorem& th) {
-  return {th.name, th.fresh == 1, false, true, th.lhs, th.rhs, globals::no_pos()};
+  return {th.name, th.fresh, false, true, th.lhs, th.rhs, globals::no_pos()};
 }
 
 counter_theorem mk_counter_theorem(const cast::program& prog, const std::string& name,

@@ -276,7 +276,10 @@ struct pure_entail {
 
 struct lemma {
   std::string lm_name;
-  bool lm_fresh;     // its variables are fresh already: no renaming on use
+  // Origin mark, the same three values as a theorem's: 0 a lemma of the
+  // input, 1 synthesised (its variables are fresh already: no renaming on
+  // use), 2 made by the search from a goal under mutual induction.
+  int64_t lm_fresh;
   bool lm_unsafe;    // printed "unsafe" / "safe"
   bool lm_inferred;  // made by the prover, not read from the input
   formula lm_lhs;

@@ -1,0 +1,112 @@
+// Lemma synthesis: templates built from the sides of a goal, the pure
+// constraints that make a template valid, inference per template under a
+// time limit, the "inferlemma" command and synthesis when a search is stuck.
+//
+//   lemma/templates.cpp    the convert, combine and split template builders
+//   lemma/constraints.cpp  unknown relations added to a template and inferred
+//   lemma/synthesize.cpp   one template, the kind procedures, the command
+//   lemma/need.cpp         whether a stuck goal wants a lemma, ranking, clusters
+//
+// The need tests and synthesis by need are declared with the search
+// (search/search.h); synthesize_lemmas with the driver's entry points.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/cast/types.h"
+#include "core/globals.h"
+#include "proof/types.h"
+#include "prover/search/search.h"
+
+namespace prover {
+
+// ---- templates (templates.cpp) ----------------------------------------------------------
+
+// `all` (the permissive flag) lifts the origin and shared-variable filters of
+// combine and split; convert ignores it.
+std::vector<cast::lemma_template> create_lemma_template_convert(const prover_state& ps,
+                                                                const cast::formula& lhs,
+                                                                const cast::formula& rhs,
+                                                                bool all = false);
+std::vector<cast::lemma_template> create_lemma_template_combine(const prover_state& ps,
+                                                                const cast::formula& lhs,
+                                                                const cast::formula& rhs,
+                                                                bool all = false);
+std::vector<cast::lemma_template> create_lemma_template_split(const prover_state& ps,
+                                                              const cast::formula& lhs,
+                                                              const cast::formula& rhs,
+                                                              bool all = false);
+bool need_infer(const cast::view_defn& d, const cast::view_defn& e);
+bool check_same_name(const cast::heap_atom& a, const cast::heap_atom& b);
+
+// ---- need (need.cpp) ----------------------------------------------------------------------
+
+bool need_infer_lemma(prover_state& ps, const goal& g, const rules_t& rules);
+std::vector<cast::lemma_template> choose_lemma_template_important(
+    const prover_state& ps, const goal& g, const std::vector<cast::lemma_template>& tmpls);
+// 1: t1 is preferred, -1: t2 is, 0: neither. Not an ordering: sort it only
+// with the list library's merge sort.
+int compare_lemma_template(const cast::program& prog, const goal& g,
+                           const cast::lemma_template& t1, const cast::lemma_template& t2);
+
+// ---- constraint inference (constraints.cpp) ------------------------------------------------
+
+// (InferLhs or InferRhs, constraint kind)
+using lemma_action = std::pair<globals::proof_mode, globals::constr_typ>;
+
+std::vector<cast::lemma> infer_lemma_constr_basic(globals::constr_typ c, const cast::program& prog,
+                                                  const cast::formula& lhs,
+                                                  const cast::formula& rhs);
+std::vector<cast::lemma> infer_lemma_constr_lhs(globals::constr_typ c, const cast::program& prog,
+                                                const cast::formula& lhs,
+                                                const cast::formula& rhs);
+std::vector<cast::lemma> infer_lemma_constr_rhs(globals::constr_typ c, const cast::program& prog,
+                                                const cast::formula& lhs,
+                                                const cast::formula& rhs);
+std::vector<cast::lemma> infer_lemma_constr(globals::proof_mode mode, globals::constr_typ c,
+                                            const cast::program& prog, const cast::formula& lhs,
+                                            const cast::formula& rhs);
+std::vector<cast::lemma> infer_lemma_constr_actions(const cast::program& prog,
+                                                    const cast::lemma& lm,
+                                                    const std::vector<lemma_action>& actions);
+
+// ---- per template and the command (synthesize.cpp) -------------------------------------------
+
+// synthesize_lemmas: prover/prover.h.
+std::vector<cast::lemma> infer_lemma_convert(prover_state& ps, const cast::formula& lhs,
+                                             const cast::formula& rhs);
+std::vector<cast::lemma> infer_lemma_split(prover_state& ps, const cast::formula& lhs,
+                                           const cast::formula& rhs);
+std::vector<cast::lemma> infer_lemma_combine(prover_state& ps, const cast::formula& lhs,
+                                             const cast::formula& rhs);
+std::vector<cast::lemma> infer_one_lemma_template(prover_state& ps, const goal& g,
+                                                  const cast::lemma_template& t);
+std::vector<cast::lemma> infer_one_lemma_convert(prover_state& ps, const cast::formula& lhs,
+                                                 const cast::formula& rhs);
+std::vector<cast::lemma> infer_one_lemma_combine(prover_state& ps, const cast::formula& lhs,
+                                                 const cast::formula& rhs);
+std::vector<cast::lemma> infer_one_lemma_split(prover_state& ps, const cast::formula& lhs,
+                                               const cast::formula& rhs);
+
+// The time limit of one template's inference. It is a deadline: once passed
+// it stays passed until the template's inference ends, so a timeout swallowed
+// by an inner inference cannot let the kind procedure run on without a limit.
+// The kind procedures call check_lemma_deadline() before each step.
+class lemma_deadline_scope {
+ public:
+  explicit lemma_deadline_scope(double seconds);
+  ~lemma_deadline_scope();
+  lemma_deadline_scope(const lemma_deadline_scope&) = delete;
+  lemma_deadline_scope& operator=(const lemma_deadline_scope&) = delete;
+
+ private:
+  std::optional<double> saved_;
+};
+// Throws lib::Timeout when the innermost template deadline has passed.
+void check_lemma_deadline();
+bool lemma_deadline_passed();
+
+}  // namespace prover

@@ -1,0 +1,214 @@
+// The goal recursion: statuses of conjunctive subgoals, one derivation of
+// each kind, the candidate loop's stopping rules, the time limit, and the
+// user's automatic mode lasting for the rest of a goal's attempts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/globals_settings.h"
+#include "prover/prover.h"
+#include "prover/rules/rules.h"
+#include "prover/search/search.h"
+#include "prover/search/search_fixture.h"
+
+namespace {
+
+using namespace search_fixture;
+using proof::goal;
+using proof::goal_node;
+using proof::proof_tree;
+
+enum ent { valid, invalid, unknown, big_valid, emp_vs_cell, cell_vs_list };
+
+class RecursionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    globals::reset_settings();
+    src = load(std::string(list_program) + R"(
+checkentail x = 1 |- x > 0;
+checkentail x > 0 |- x > 1;
+checkentail x -> node{y} |- z -> node{w};
+checkentail x -> node{y} * y -> node{z} |- x -> node{y} * y -> node{z};
+checkentail emp |- x -> node{y};
+checkentail x -> node{y} |- ls(x, y);
+)");
+    parent = goal_of(valid);
+  }
+  goal goal_of(ent e) { return mk_goal(src.prog, src.ents[e]); }
+  proof::prover_state state(bool interactive = false) {
+    return proof::mk_prover_state(src.prog, parent, interactive);
+  }
+  static const proof::ptree_status& st(const proof_tree& t) { return proof::get_ptree_status(t); }
+  static const std::vector<proof_tree>& subs(const proof_tree& t) {
+    return std::visit([](const auto& n) -> const std::vector<proof_tree>& { return n.sub_trees; },
+                      t->v);
+  }
+  static goal tree_goal(const proof_tree& t) {
+    return std::visit([](const auto& n) { return n.goal; }, t->v);
+  }
+  source src;
+  goal parent;
+};
+
+TEST_F(RecursionTest, TheFixtureGoalsHaveTheirStatuses) {
+  proof::prover_state ps = state();
+  EXPECT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(valid))),
+            globals::mvl::MvlTrue);
+  EXPECT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(invalid))),
+            globals::mvl::MvlFalse);
+  EXPECT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(unknown))),
+            globals::mvl::MvlUnkn);
+  EXPECT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(big_valid))),
+            globals::mvl::MvlTrue);
+}
+
+struct subgoal_row {
+  const char* why;
+  std::vector<ent> goals;
+  globals::mvl status;
+  size_t num_trees;
+};
+
+TEST_F(RecursionTest, SubgoalStatusesCombine) {
+  const std::vector<subgoal_row> rows = {
+      {"no subgoal", {}, globals::mvl::MvlTrue, 0},
+      {"all valid", {valid, big_valid}, globals::mvl::MvlTrue, 2},
+      // Sorted by size: valid, unknown, big_valid; the last is never proved.
+      {"second of three unknown", {big_valid, unknown, valid}, globals::mvl::MvlUnkn, 2},
+      {"first invalid", {invalid, big_valid}, globals::mvl::MvlFalse, 1},
+  };
+  for (const subgoal_row& r : rows) {
+    SCOPED_TRACE(r.why);
+    proof::prover_state ps = state();
+    std::vector<goal> gs;
+    for (ent e : r.goals) gs.push_back(goal_of(e));
+    proof_tree t = prover::process_conjunctive_subgoals(ps, parent, emp_left(parent->lhs), gs);
+    ASSERT_TRUE(std::holds_alternative<proof::PtDerive>(t->v));
+    EXPECT_EQ(proof::get_ptree_validity(t), r.status);
+    EXPECT_EQ(subs(t).size(), r.num_trees);
+    if (const auto* v = std::get_if<proof::PtValid>(&st(t)))
+      EXPECT_EQ(v->core->child_cores.size(), r.num_trees);
+  }
+}
+
+TEST_F(RecursionTest, SubgoalsAreProvedSmallestLeftSideFirst) {
+  proof::prover_state ps = state();
+  proof_tree t = prover::process_conjunctive_subgoals(ps, parent, emp_left(parent->lhs),
+                                                      {goal_of(big_valid), goal_of(valid)});
+  ASSERT_EQ(subs(t).size(), 2u);
+  EXPECT_EQ(cast::pr_f(tree_goal(subs(t)[0])->lhs), cast::pr_f(goal_of(valid)->lhs));
+}
+
+TEST_F(RecursionTest, AValidSubgoalWithAssumptionsMakesTheDerivationInferred) {
+  proof::prover_state ps = state();
+  goal v = goal_of(valid);
+  proof::infer_assumption a = proof::mk_infer_assumption_false(v->lhs, {}, {});
+  goal with_a = edit(v, [&](goal_node& n) { n.infer_assumptions = {a}; });
+  proof_tree t =
+      prover::process_conjunctive_subgoals(ps, parent, emp_left(parent->lhs), {with_a, goal_of(big_valid)});
+  const auto* inf = std::get_if<proof::PtInfer>(&st(t));
+  ASSERT_NE(inf, nullptr);
+  ASSERT_EQ(inf->core->core_assumptions.size(), 1u);
+  EXPECT_EQ(inf->core->core_assumptions[0].ia_id, a.ia_id);
+  EXPECT_EQ(inf->core->child_cores.size(), 2u);
+}
+
+TEST_F(RecursionTest, OneDerivationOfEachKind) {
+  proof::prover_state ps = state();
+  proof::rule r = emp_left(parent->lhs);
+  proof::infer_assumption a = proof::mk_infer_assumption_false(parent->lhs, {}, {});
+  goal g = edit(parent, [&](goal_node& n) { n.infer_assumptions = {a}; });
+
+  proof_tree tv = prover::process_one_derivation(ps, proof::mk_derivation_valid(r, g));
+  const auto* v = std::get_if<proof::PtValid>(&st(tv));
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->core->core_assumptions.size(), 1u);  // the goal's own assumptions
+  EXPECT_TRUE(v->core->child_cores.empty());
+  EXPECT_TRUE(std::holds_alternative<proof::PtInfer>(
+      st(prover::process_one_derivation(ps, proof::mk_derivation_infer(r, g)))));
+  EXPECT_TRUE(std::holds_alternative<proof::PtInvalid>(
+      st(prover::process_one_derivation(ps, proof::mk_derivation_invalid(r, g)))));
+  EXPECT_TRUE(std::holds_alternative<proof::PtUnknown>(
+      st(prover::process_one_derivation(ps, proof::mk_derivation_unknown(r, g)))));
+
+  // A successful back-jump carries its mark; a failed one carries nothing.
+  proof_tree bj = prover::process_one_derivation(
+      ps, proof::mk_derivation_backjump(parent->id, r, g, {goal_of(valid)}));
+  const auto* bv = std::get_if<proof::PtValid>(&st(bj));
+  ASSERT_NE(bv, nullptr);
+  ASSERT_TRUE(bv->core->core_backjump.has_value());
+  EXPECT_EQ(bv->core->core_backjump->first, parent->id);
+  proof_tree bad = prover::process_one_derivation(
+      ps, proof::mk_derivation_backjump(parent->id, r, g, {goal_of(invalid)}));
+  EXPECT_TRUE(std::holds_alternative<proof::PtInvalid>(st(bad)));
+}
+
+TEST_F(RecursionTest, CandidateLoopStopsAtTheFirstSuccessOrATrivialFailure) {
+  proof::prover_state ps = state();
+  goal g = parent;
+  // A non-trivial failure, then a success: a search node with both attempts.
+  proof_tree t = prover::process_candidate_derivations(
+      ps, g,
+      {proof::mk_derivation_invalid(star_data(false), g), proof::mk_derivation_valid(star_data(false), g),
+       proof::mk_derivation_invalid(star_data(false), g)});
+  ASSERT_TRUE(std::holds_alternative<proof::PtSearch>(t->v));
+  EXPECT_EQ(subs(t).size(), 2u);
+  EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlTrue);
+
+  // A trivial rule that fails decides the goal: its own tree is the answer.
+  proof::rule trivial = emp_left(g->lhs);
+  ASSERT_TRUE(proof::is_rule_trivial(trivial));
+  proof_tree f = prover::process_candidate_derivations(
+      ps, g, {proof::mk_derivation_invalid(trivial, g), proof::mk_derivation_valid(star_data(false), g)});
+  ASSERT_TRUE(std::holds_alternative<proof::PtDerive>(f->v));
+  EXPECT_EQ(proof::get_ptree_validity(f), globals::mvl::MvlFalse);
+
+  // Nothing succeeded: disproof, here by an empty left heap against a cell.
+  goal e = goal_of(emp_vs_cell);
+  proof_tree d = prover::process_candidate_derivations(
+      ps, e, {proof::mk_derivation_unknown(star_data(false), e)});
+  ASSERT_TRUE(std::holds_alternative<proof::PtSearch>(d->v));
+  EXPECT_EQ(subs(d).size(), 1u);
+  EXPECT_EQ(proof::get_ptree_validity(d), globals::mvl::MvlFalse);
+  EXPECT_EQ(proof::get_ptree_validity(prover::process_candidate_rules(ps, e, {})),
+            globals::mvl::MvlFalse);
+}
+
+TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
+  proof::prover_state ps = state();
+  ps.timeout = -1.0;
+  proof_tree t = prover::prove_one_goal(ps, goal_of(valid));
+  EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
+  EXPECT_TRUE(subs(t).empty());
+  int64_t applied = prover::counters.rules_applied;
+  proof_tree c = prover::process_candidate_rules(ps, parent, {star_data(false)});
+  EXPECT_EQ(prover::counters.rules_applied, applied);
+  EXPECT_EQ(proof::get_ptree_validity(c), globals::mvl::MvlUnkn);
+  // Without the limit the same goal is proved.
+  globals::use_timeout = false;
+  EXPECT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(valid))),
+            globals::mvl::MvlTrue);
+}
+
+TEST_F(RecursionTest, AutomaticModeLastsForTheGoalsRemainingAttempts) {
+  proof::prover_state ps = state(true);
+  goal g = goal_of(big_valid);
+  // A printable rule that is not trivial, so that a failure does not decide.
+  std::optional<proof::rule> r;
+  for (const proof::rule& c : rule::choose_rule_view_right(ps, goal_of(cell_vs_list)))
+    if (!proof::is_rule_trivial(c)) r = c;
+  ASSERT_TRUE(r.has_value());
+  scripted_io io("a\n", false);
+  proof_tree t = prover::process_candidate_derivations(
+      ps, g,
+      {proof::mk_derivation_unknown(*r, g), proof::mk_derivation_unknown(*r, g),
+       proof::mk_derivation_valid(*r, g)});
+  EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlTrue);
+  EXPECT_EQ(subs(t).size(), 3u);
+  // One question only; the flag is back once the goal is done.
+  EXPECT_EQ(count_occurrences(io.out(), "PROVING ENTAILMENT GOAL: "), 1u) << io.out();
+  EXPECT_TRUE(ps.interactive);
+}
+
+}  // namespace

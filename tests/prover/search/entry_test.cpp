@@ -202,4 +202,14 @@ TEST_F(EntryTest, StatisticsFollowOnlyAValidProof) {
             "      - Num Gen-Left-Weaken: 0\n      - Num Gen-Left-Uninst: 0\n");
 }
 
+TEST_F(EntryTest, MutualInductionModeAnnouncesItselfWithoutALineBreak) {
+  globals::mutual_induction = true;
+  globals::failure_analysis = false;
+  scripted_io io("", false);
+  EXPECT_EQ(check(valid_pure), mvl::MvlTrue);
+  EXPECT_EQ(io.out().rfind("AA", 0), 0u) << io.out();
+  EXPECT_EQ(io.out().find("!!! AA"), std::string::npos);
+  EXPECT_EQ(io.out().find("AA\n"), std::string::npos);
+}
+
 }  // namespace

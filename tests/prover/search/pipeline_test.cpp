@@ -114,4 +114,22 @@ TEST_F(PipelineTest, DispatchMarksTheDerivationWithTheRulesSource) {
   EXPECT_EQ(proof::get_ptree_validity(t), mvl::MvlTrue);
 }
 
+TEST_F(PipelineTest, InferenceModesAlwaysPreProcessAndOneRuleNeverDoes) {
+  struct row {
+    proof_mode mode;
+    const char* shown;
+  };
+  for (const row& r : {row{proof_mode::ProveEntail, "SKIP PRE-PROCESSING RULES"},
+                       row{proof_mode::InferBasic, "START PRE-PROCESSING RULES"}}) {
+    SCOPED_TRACE(r.shown);
+    goal g = goal_of("x -> node{y} |- ls(x, y)", r.mode);
+    proof::prover_state ps = proof::mk_prover_state(src.prog, g, true);
+    std::vector<proof::rule> vr = rule::choose_rule_view_right(ps, g);
+    ASSERT_FALSE(vr.empty());
+    scripted_io io("q\nq\nq\nq\n", false);
+    prover::process_spatial_rules_heuristics(ps, g, {vr.front()});
+    EXPECT_EQ(count_occurrences(io.out(), r.shown), 1u) << io.out();
+  }
+}
+
 }  // namespace

@@ -211,4 +211,70 @@ TEST_F(RecursionTest, AutomaticModeLastsForTheGoalsRemainingAttempts) {
   EXPECT_TRUE(ps.interactive);
 }
 
+// A back-jump: the subgoal's left side is generalised and its proof stands
+// for the proof of the goal it names, when that goal is reached and proves
+// the same right side; the siblings after it are then not needed.
+class BackjumpTest : public RecursionTest {
+ protected:
+  void SetUp() override {
+    globals::reset_settings();
+    globals::failure_hypothesis_check = true;  // keeps the generalisation
+    src = load(std::string(list_program) + R"(
+checkentail x -> node{y} & a = 1 & b = 2 |- x -> node{y};
+checkentail x -> node{y} & a = 1 & b = 2 |- x -> node{y} & a = 1;
+checkentail x -> node{y} & a = 1 |- x -> node{y};
+checkentail x -> node{y} |- x -> node{y};
+checkentail x -> node{y} * y -> node{z} |- emp;
+)");
+    parent = at(0);
+  }
+  goal at(size_t i) { return mk_goal(src.prog, src.ents[i]); }
+  // The back-jumping goal, its only candidate a generalisation to target.
+  goal jumping(int64_t target) {
+    proof::rule_gen_left gl{};
+    gl.lhs = src.ents[3].ent_lhs;
+    gl.weaken_pure = true;
+    gl.backjump = target;
+    return edit(at(2), [&](goal_node& n) { n.rules = {wrap(gl)}; });
+  }
+};
+
+TEST_F(BackjumpTest, TheMarkedProofStandsForItsTargetWithTheSameRightSide) {
+  proof::prover_state ps = state();
+  goal target = parent;
+  proof_tree t = prover::process_conjunctive_subgoals(
+      ps, target, emp_left(target->lhs), {jumping(target->id), at(4)});
+  const auto* v = std::get_if<proof::PtValid>(&st(t));
+  ASSERT_NE(v, nullptr) << static_cast<int>(proof::get_ptree_validity(t));
+  // Cleared at its target, and the invalid sibling was never proved.
+  EXPECT_FALSE(v->core->core_backjump.has_value());
+  EXPECT_EQ(cast::pr_f(tree_goal(t)->lhs), cast::pr_f(at(2)->lhs));
+}
+
+TEST_F(BackjumpTest, ATargetWithAnotherRightSideIsNotProvedByTheJump) {
+  proof::prover_state ps = state();
+  goal target = at(1);
+  proof_tree t = prover::process_conjunctive_subgoals(
+      ps, target, emp_left(target->lhs), {jumping(target->id), at(4)});
+  EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
+}
+
+TEST_F(BackjumpTest, AMarkTravelsUpPastOtherGoalsAndIsNoProofOfThem) {
+  proof::prover_state ps = state();
+  goal other = at(1);
+  int64_t elsewhere = other->id + 1000;
+  proof_tree t = prover::process_conjunctive_subgoals(
+      ps, other, emp_left(other->lhs), {jumping(elsewhere), at(4)});
+  const auto* v = std::get_if<proof::PtValid>(&st(t));
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->core->core_backjump.has_value());
+  EXPECT_EQ(v->core->core_backjump->first, elsewhere);
+  // The back-jumping goal's own answer carries the mark as well.
+  proof::prover_state ps2 = state();
+  proof_tree direct = prover::prove_one_goal(ps2, jumping(elsewhere));
+  const auto* dv = std::get_if<proof::PtValid>(&st(direct));
+  ASSERT_NE(dv, nullptr);
+  EXPECT_TRUE(dv->core->core_backjump.has_value());
+}
+
 }  // namespace

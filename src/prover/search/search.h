@@ -39,6 +39,8 @@ using rules_t = std::vector<proof::rule>;
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
                                  const cast::formula& rhs, bool interactive = false);
 void reset_index_vars();
+// The staged check's limit by the number of predicate instances of a goal.
+double staged_time_limit(int64_t num_views);
 // Whether the formula is satisfiable as shown by a model built from its
 // predicate instances' base cases (an exact check); false means not shown.
 bool has_base_case_witness(const cast::program& prog, const cast::formula& f);

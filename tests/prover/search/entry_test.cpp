@@ -11,10 +11,6 @@
 #include "prover/search/search.h"
 #include "prover/search/search_fixture.h"
 
-namespace prover {
-double staged_time_limit(int64_t num_views);
-}
-
 namespace {
 
 using namespace search_fixture;

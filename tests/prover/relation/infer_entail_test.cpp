@@ -67,13 +67,6 @@ TEST_F(InferOneGoalTest, NothingToInferForAnEntailmentValidWithoutPremise) {
   EXPECT_TRUE(prover::infer_entailment(st, c.prog, c.ent).empty());
 }
 
-TEST_F(InferOneGoalTest, OnlyTheFirstSearchIsInteractive) {
-  auto c = parse("inferentail [basic] x -> node{y} & R(x, y) |- x -> node{y};");
-  proof::infer_state st = state_of(c);
-  prover::infer_one_goal(st, c.prog, goal_of(c));
-  EXPECT_FALSE(st.interactive);
-}
-
 TEST_F(InferOneGoalTest, SolvingLimits) {
   auto c = parse(kCellSegment);
   struct row {

@@ -255,8 +255,10 @@ pure_form instances_of(const std::vector<rel_defn>& rds) {
 
 }  // namespace
 
-std::vector<infer_entail> infer_one_goal(proof::infer_state& st, const program& prog,
-                                         const proof::goal& g) {
+namespace {
+
+std::vector<infer_entail> infer_one_goal_x(proof::infer_state& st, const program& prog,
+                                           const proof::goal& g) {
   debug::dhprint("+++ INFER ONE GOAL: ", proof::pr_g, g);
   debug::dhprint("INFER LEVEL: ", lib::pr_int, g->infer_level);
   proof::prover_state ps = proof::mk_prover_state(prog, g, st.interactive);
@@ -276,9 +278,10 @@ std::vector<infer_entail> infer_one_goal(proof::infer_state& st, const program& 
   return solve_partial(st, prog, g, pool);
 }
 
-std::vector<infer_entail> infer_one_goal_incr(proof::infer_state& st, const program& prog,
-                                              const proof::goal& g, const proof::infer_rdefn& ans,
-                                              const std::vector<infer_entail>& prev) {
+std::vector<infer_entail> infer_one_goal_incr_x(proof::infer_state& st, const program& prog,
+                                                const proof::goal& g,
+                                                const proof::infer_rdefn& ans,
+                                                const std::vector<infer_entail>& prev) {
   debug::dhprint("+++ INFER STATE: ", proof::pr_infer_state, st);
   debug::dhprint("+++ INFER INCREMENTAL: PREVIOUS IFENTS: ", proof::pr_infer_entails, prev);
   debug::dhprint("+++ INFER INCREMENTAL: GOAL: ", proof::pr_g, g);
@@ -379,8 +382,8 @@ std::vector<infer_entail> infer_one_goal_incr(proof::infer_state& st, const prog
   return lifted;
 }
 
-std::vector<infer_entail> infer_entailment(proof::infer_state& st, const program& prog,
-                                           const entailment& ent) {
+std::vector<infer_entail> infer_entailment_x(proof::infer_state& st, const program& prog,
+                                             const entailment& ent) {
   const entailment sent = normalize::simplify_all_ent(prog, ent);
   const proof::goal g = proof::mk_goal_of_entail(prog, sent, st.mode);
   std::vector<cast::lemma> lemmas;
@@ -394,6 +397,31 @@ std::vector<infer_entail> infer_entailment(proof::infer_state& st, const program
   debug::dhprint("+++++++ INFERRED ENTAILS: ", cast::pr_ents,
                  lib::map([](const infer_entail& ie) { return ie.entail_inferred; }, res));
   return res;
+}
+
+}  // namespace
+
+std::vector<infer_entail> infer_one_goal(proof::infer_state& st, const program& prog,
+                                         const proof::goal& g) {
+  return debug::trace_2("infer_one_goal", proof::pr_g, proof::pr_infer_state,
+                        proof::pr_infer_entails, g, st,
+                        [&] { return infer_one_goal_x(st, prog, g); });
+}
+
+std::vector<infer_entail> infer_one_goal_incr(proof::infer_state& st, const program& prog,
+                                              const proof::goal& g, const proof::infer_rdefn& ans,
+                                              const std::vector<infer_entail>& prev) {
+  return debug::trace_4("infer_one_goal_incr", proof::pr_g, proof::pr_infer_state,
+                        proof::pr_infer_rdefn, proof::pr_infer_entails, proof::pr_infer_entails,
+                        g, st, ans, prev,
+                        [&] { return infer_one_goal_incr_x(st, prog, g, ans, prev); });
+}
+
+std::vector<infer_entail> infer_entailment(proof::infer_state& st, const program& prog,
+                                           const entailment& ent) {
+  return debug::trace_2("infer_entailment", cast::pr_ent, proof::pr_infer_state,
+                        proof::pr_infer_entails, ent, st,
+                        [&] { return infer_entailment_x(st, prog, ent); });
 }
 
 std::vector<infer_entail> infer_entailment(proof::infer_state& st, const entailment& ent) {

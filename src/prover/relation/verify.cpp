@@ -143,9 +143,18 @@ proof::goal with_mode(const proof::goal& g, proof_mode m) {
   return std::make_shared<const proof::goal_node>(std::move(n));
 }
 
+bool check_potential_infer_lemma_x(const program& prog, const formula& lhs, const formula& rhs);
+
 }  // namespace
 
 bool check_potential_infer_lemma(const program& prog, const formula& lhs, const formula& rhs) {
+  return debug::trace_2("check_potential_infer_lemma", cast::pr_f, cast::pr_f, lib::pr_bool, lhs,
+                        rhs, [&] { return check_potential_infer_lemma_x(prog, lhs, rhs); });
+}
+
+namespace {
+
+bool check_potential_infer_lemma_x(const program& prog, const formula& lhs, const formula& rhs) {
   std::vector<formula> lhss = base_cases(prog, lhs, true);
   vars rqvs = cast::diff_vs(cast::fv(rhs), cast::fv(lhs));
   formula rq = rqvs.empty() ? rhs : cast::mk_fexists(rqvs, rhs);
@@ -157,6 +166,8 @@ bool check_potential_infer_lemma(const program& prog, const formula& lhs, const 
       if (!refuted_pair(prog, l, r)) return true;
   return false;
 }
+
+}  // namespace
 
 proof::proof_tree verify_valid_lemma(const proof::prover_state& ps, const proof::goal& g) {
   // The lemma-synthesis settings are in force after the proof, also when it
@@ -391,7 +402,9 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
 
 proof::verify_ifent verify_relations(proof::infer_state& st, const program& prog,
                                      const proof::goal& g, const std::vector<rel_defn>& rds) {
-  proof::verify_ifent vif = verify_relations_x(st, prog, g, rds);
+  proof::verify_ifent vif = debug::trace_3(
+      "verify_relations", proof::pr_infer_state, proof::pr_g, cast::pr_rdefns,
+      proof::pr_verify_ifent, st, g, rds, [&] { return verify_relations_x(st, prog, g, rds); });
   debug::dhprint(" ==> Verify relation: ", [](const std::string& s) { return s; },
                  std::string(vif.continue_flag ? "=====> CONTINUE INFER: "
                                                : "~~~~~> STOP INFER: ") +

@@ -122,3 +122,23 @@ TEST_F(VerifyTest, PotentialByBaseCases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VerifyTest, UnfoldingOntoALeftCellStopsTheSideModes) {
+  // Folding the segment on the right unfolds a case whose cell has the
+  // root of the left cell: in the premise and conclusion modes that is
+  // left to the search, not to a relation.
+  for (const char* text :
+       {"inferentail [lhs] x -> node{y} * ls(y, z) & R(x, z) |- ls(x, z);",
+        "inferentail [rhs] x -> node{y} * ls(y, z) & x != z |- ls(x, z) & R(x, z);"}) {
+    auto c = parse(text);
+    proof::infer_state st = state_of(c);
+    proof::verify_ifent v = verify(st, c, {defn("R", "a != b")});
+    EXPECT_EQ(v.msg, "infer lhs/rhs: indt view-right has data same root") << text;
+    EXPECT_FALSE(v.continue_flag);
+    EXPECT_EQ(st.failed.size(), 1u);
+  }
+}
+
+}  // namespace

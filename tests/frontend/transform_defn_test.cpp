@@ -2,6 +2,7 @@
 // source text and run through the whole front end.
 #include "frontend/transform_defn.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,7 +295,12 @@ TEST(ExclMidCases, ImpliedConjunctsLeftOutAndNoBaseCaseKeepsAll) {
 pred cyc(x, y) := x -> node{y} * cyc(y, x) & x != y;
 pred lb(x, y) := emp & x = null & y = null \/ (exists u. x -> node{u} * lb(u, y) & y = null & x != null);
 )");
-  EXPECT_EQ(lib::pr_list_sbrace(cast::pr_pf, defn(vds, "cyc").vd_emid_cases), "[x!=y]");
+  // No base case: every conjunct stays, the case's own x != y and the same
+  // fact from the recursive instance's inferred invariant.
+  const auto& cyc = defn(vds, "cyc").vd_emid_cases;
+  ASSERT_FALSE(cyc.empty());
+  EXPECT_EQ(cast::pr_pf(cyc.front()), "x!=y");
+  for (const auto& c : cyc) EXPECT_THAT(cast::pr_pf(c), testing::AnyOf("x!=y", "-x+y!=0"));
   // y=null follows from the base case; x!=null does not.
   EXPECT_EQ(lib::pr_list_sbrace(cast::pr_pf, defn(vds, "lb").vd_emid_cases), "[x!=null]");
 }

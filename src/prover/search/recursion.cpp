@@ -333,7 +333,7 @@ void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree&
   const proof::ptree_status& st = status_of(pt);
   if (std::holds_alternative<proof::PtValid>(st)) {
     std::string name = "ent_" + std::to_string(g->id);
-    cast::lemma lm = cast::mk_lemma(name, g->lhs, g->rhs, true, false);
+    cast::lemma lm = cast::mk_lemma(name, g->lhs, g->rhs, true, 2);
     if (induction::check_potential_mutual_lemma(ps, lm, pt))
       ps.theorems.push_back(proof::mk_theorem(ps.prog, name, g->lhs, g->rhs, 2));
   } else if (std::holds_alternative<proof::PtInvalid>(st) ||

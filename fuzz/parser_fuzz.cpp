@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lexer::Lexer lx(text, "fuzz.ss", {});
     while (lx.next().tok.k != token::kind::EOF_) {
     }
+  } catch (const globals::FatalError&) {
+    // a reported error: the run would end with "Error: "
   } catch (const globals::SystemError&) {
   }
   // The whole front end as the driver runs it on one file, with the printer
@@ -33,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)iast::pr_program(typed, true);
     cast::program core = transform::trans_prog(typed);
     (void)cast::pr_program(core, false, false);
+  } catch (const globals::FatalError&) {
+    // a reported error: the run would end with "Error: "
   } catch (const globals::SystemError&) {
   }
   return 0;

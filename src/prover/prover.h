@@ -1,16 +1,8 @@
 // The entry points of the proof search that the driver calls.
 //
-// ---------------------------------------------------------------------------
-// PLACEHOLDER: the proof search, lemma synthesis, relation inference and heap
-// unification are not built yet. Each entry point below answers "unknown" or
-// "nothing" (an empty list) without looking at its input, so the driver and
-// its result lines can run end to end. The work that builds each search
-// replaces its entry point here, keeping the name and the arguments.
-//
-// The unification entry point will give records of the search's unifier;
-// until those exist it gives the printed result list instead, as the driver
-// prints it.
-// ---------------------------------------------------------------------------
+// Each entry point builds its own prover or inference state and answers
+// from the proof search (search/), lemma synthesis (lemma/), relation and
+// entailment inference (relation/) or heap unification (unify/).
 #pragma once
 
 #include <string>

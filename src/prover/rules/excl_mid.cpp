@@ -12,15 +12,6 @@ namespace rule {
 
 namespace {
 
-bool is_infer_mode(globals::proof_mode m) {
-  using M = globals::proof_mode;
-  return m == M::InferAll || m == M::InferBasic || m == M::InferRhs || m == M::InferLhs;
-}
-
-bool is_prove_mode(globals::proof_mode m) {
-  return !is_infer_mode(m);
-}
-
 // The distinct names of the left predicate instances that share a variable
 // with `j`.
 std::vector<std::string> sharing_view_names(const goal& g, const cast::view_form& j) {
@@ -75,7 +66,7 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
     if (ind && !ind->cases.empty() && !ind->cases.front().base_case) return true;
   }
 
-  if (is_infer_mode(g->mode)) {
+  if (proof::is_pmode_infer(g)) {
     // is_emp is `heap_empty`, fvs `free_vars`
     if (g->lhs_stats->is_emp || g->rhs_stats->is_emp || !vrs.empty()) return true;
     if (cast::has_qvars_pf(cond)) {
@@ -99,7 +90,7 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
     }
   }
 
-  if (is_prove_mode(g->mode)) {
+  if (proof::is_pmode_prove(g)) {
     if (!cast::intersected_vs(g->lhs_stats->fvs, g->rhs_stats->fvs)) return true;
     if (!hps.empty() && !proof::is_latest_spatial_rule_induction(g)) return true;
     if (proof::is_latest_spatial_rule_gen_left(g)) return true;

@@ -33,11 +33,6 @@ constexpr size_t kHypothesisSwitch = 5;
 // far from the goal to be worth un-instantiating.
 constexpr int64_t kMaxConflicts = 3;
 
-bool is_infer_mode(globals::proof_mode m) {
-  using M = globals::proof_mode;
-  return m == M::InferAll || m == M::InferBasic || m == M::InferRhs || m == M::InferLhs;
-}
-
 cast::renaming reverse_renaming(const cast::renaming& rn) {
   cast::renaming rev;
   rev.reserve(rn.size());
@@ -324,7 +319,7 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
 bool is_rule_hypothesis_useless(const goal& g, const proof::rule_hypothesis& r) {
   using M = globals::proof_mode;
   if (r.ssts.empty()) return true;
-  if (is_infer_mode(g->mode)) {
+  if (proof::is_pmode_infer(g)) {
     if (g->trace_stats.num_excl_mid_unknown_unplanned > globals::rule_useless_limit) return true;
     if (proof::is_latest_spatial_rule_hypothesis(g)) return true;
   }

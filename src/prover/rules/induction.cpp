@@ -14,11 +14,6 @@ namespace {
 
 constexpr size_t kInductionSwitch = 4;
 
-bool is_infer_mode(globals::proof_mode m) {
-  using M = globals::proof_mode;
-  return m == M::InferAll || m == M::InferBasic || m == M::InferRhs || m == M::InferLhs;
-}
-
 // Unplanned single-case splits on an unknown relation have piled up: the
 // inference is going round in circles.
 bool too_many_unplanned_splits(const goal& g) {
@@ -98,7 +93,7 @@ bool is_rule_induction_useless(prover_state& ps, const goal& g, const rules_t& c
   if (cast::fv_exps(vf->args).empty()) return true;
   if (proof::has_derived_group_contain_hatom(ps, g->lhs_derived_groups, cast::HView{vf}))
     return true;
-  if (is_infer_mode(g->mode)) {
+  if (proof::is_pmode_infer(g)) {
     if (too_many_unplanned_splits(g)) return true;
     for (const proof::rule& c : candidates) {
       const auto* vl = std::get_if<proof::rule_view_left>(&c->v);

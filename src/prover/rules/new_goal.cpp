@@ -26,10 +26,8 @@ goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
                                   proof::goal_node ng, const proof::rule& r) {
   ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
   ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
-  bool infer = ng.mode == globals::proof_mode::InferAll ||
-               ng.mode == globals::proof_mode::InferBasic ||
-               ng.mode == globals::proof_mode::InferRhs || ng.mode == globals::proof_mode::InferLhs;
-  if (infer)
+  // The subgoal keeps its parent's mode.
+  if (proof::is_pmode_infer(parent))
     ng.unproved_rhs.clear();
   else
     ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);

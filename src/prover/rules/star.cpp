@@ -32,11 +32,6 @@ bool unplanned_excl_mid_overflow(const goal& g) {
   return g->trace_stats.num_excl_mid_unknown_unplanned > globals::rule_useless_limit;
 }
 
-bool is_infer_mode(proof_mode m) {
-  return m == proof_mode::InferAll || m == proof_mode::InferBasic || m == proof_mode::InferRhs ||
-         m == proof_mode::InferLhs;
-}
-
 // Pairs every left split with every right split of the same name, left atoms
 // outer. A trivial match ends the choice at once and comes back alone when
 // `alone` says so: it is the match to make, and building the other candidates
@@ -70,7 +65,7 @@ goal match_subgoal(prover_state& ps, const goal& g, const Rec& r, const cast::he
       cast::mk_hstar_f_pf(cast::mk_fbase(r.rhs_rest.first, r.rhs_rest.second), eqs));
   // Inference keeps the equalities: they name what the inferred relations
   // must relate.
-  ng.rhs = normalize::simplify_all(rhs, nullptr, is_infer_mode(g->mode));
+  ng.rhs = normalize::simplify_all(rhs, nullptr, proof::is_pmode_infer(g));
   ng.lhs_derived_groups = proof::remove_derived_groups(g->lhs_derived_groups, lha);
   ng.rhs_derived_groups = proof::remove_derived_groups(g->rhs_derived_groups, rha);
   ng.consumed_hatoms.push_back(lha);

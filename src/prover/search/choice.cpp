@@ -9,12 +9,6 @@ namespace prover {
 
 namespace {
 
-bool is_proving_mode(globals::proof_mode m) {
-  return m == globals::proof_mode::PrfVerifyIndtLemma ||
-         m == globals::proof_mode::ProveVerifyLemma || m == globals::proof_mode::ProveEntail ||
-         m == globals::proof_mode::ProveUnsat;
-}
-
 template <class R>
 const R* record_of(const proof::rule& r) {
   return std::get_if<R>(&r->v);
@@ -48,7 +42,7 @@ spatial_choice choose_spatial(prover_state& ps, const goal& g) {
   if (auto t = first_trivial(sv)) return {{*t}, true};
   append(acc, sd);
   append(acc, sv);
-  if (is_proving_mode(g->mode) && !g->matching_plan.empty()) return {acc, true};
+  if (proof::is_pmode_prove(g) && !g->matching_plan.empty()) return {acc, true};
 
   rules_t th = rule::choose_rule_theorem(ps, g);
   if (!th.empty() && g->lhs_stats->num_hatoms >= globals::theorem_size_limit &&

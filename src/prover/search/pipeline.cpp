@@ -16,11 +16,6 @@ namespace prover {
 
 namespace {
 
-bool is_infer_mode(globals::proof_mode m) {
-  return m == globals::proof_mode::InferAll || m == globals::proof_mode::InferBasic ||
-         m == globals::proof_mode::InferRhs || m == globals::proof_mode::InferLhs;
-}
-
 // An interactive message: shown only to a user steering the search.
 void imsg(const prover_state& ps, const std::string& msg, const std::string& value) {
   debug::fhprintln(ps.interactive, msg, [](const std::string& s) { return s; }, value);
@@ -210,7 +205,7 @@ proof_tree process_spatial_rules_heuristics(prover_state& ps, const goal& g,
   }
   bool any_theorem = std::any_of(flat.begin(), flat.end(),
                                  [](const proof::rule& r) { return proof::is_rule_theorem(r); });
-  if (is_infer_mode(g->mode))
+  if (proof::is_pmode_infer(g))
     preprocess = true;
   else if (all_theorems && names.size() == 1)
     preprocess = false;
@@ -249,7 +244,7 @@ proof_tree disprove_one_goal(prover_state& ps, const goal& g,
   std::vector<proof::heuristic_source> hs;
   for (const proof_tree& t : attempts) hs.push_back(proof::get_ptree_heur(t));
   proof::heuristic_source h = proof::combine_heurs(hs);
-  if (is_infer_mode(g->mode) && g->has_unplanned_excl_mid) {
+  if (proof::is_pmode_infer(g) && g->has_unplanned_excl_mid) {
     proof::infer_assumption a =
         proof::mk_infer_assumption_false(g->lhs, g->consumed_hatoms, g->trace);
     proof::goal_node ng = *g;

@@ -8,14 +8,14 @@ pred ls(x, y) := x = y
 pred list(x) := x = null
   \/ (exists u. x -> node{u} * list(u));
 
-// Appending a cell to a segment gives a longer segment.
-checkentail ls(x, y) * y -> node{z} |- ls(x, z);
+// Two segments in a row make one segment.
+checkentail ls(x, y) * ls(y, null) |- ls(x, null);
 expect valid;
 
 // A segment that ends in null is a list.
 checkentail ls(x, null) |- list(x);
 expect valid;
 
-// A list is not necessarily empty.
-checkentail list(x) |- x = null;
+// A list whose first cell is allocated is no empty heap.
+checkentail x -> node{y} * list(y) |- emp;
 expect invalid;

@@ -17,6 +17,16 @@ namespace prover {
 
 namespace {
 
+proof_tree with_status(const proof_tree& t, const proof::ptree_status& status) {
+  return std::visit(
+      [&](const auto& node) -> proof_tree {
+        auto copy = node;
+        copy.status = status;
+        return std::make_shared<const proof::proof_tree_node>(proof::proof_tree_node{copy});
+      },
+      t->v);
+}
+
 // Rebuilds the tree of a search whose answer still carries a back-jump mark
 // as unknown: the mark never reached the goal it targets, so the tree is no
 // proof of the goal it stands for.
@@ -26,13 +36,7 @@ proof_tree drop_unreached_backjump(const proof_tree& t) {
   if (const auto* v = std::get_if<proof::PtValid>(&st)) core = &v->core;
   if (const auto* v = std::get_if<proof::PtInfer>(&st)) core = &v->core;
   if (core == nullptr || !(*core)->core_backjump) return t;
-  return std::visit(
-      [&](const auto& node) -> proof_tree {
-        auto copy = node;
-        copy.status = proof::PtUnknown{};
-        return std::make_shared<const proof::proof_tree_node>(proof::proof_tree_node{copy});
-      },
-      t->v);
+  return with_status(t, proof::PtUnknown{});
 }
 
 cast::entailment unshadow_lhs(const cast::entailment& ent) {
@@ -187,6 +191,11 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     globals::enable_mode_check_entail_normal();
     pt = prove_root(ps, g);
   }
+  if (mode == globals::proof_mode::ProveEntail &&
+      proof::get_ptree_validity(pt) == globals::mvl::MvlUnkn) {
+    cast::entailment uent = unshadow_lhs(ent);
+    if (find_counter_model(prog, uent.ent_lhs, uent.ent_rhs)) pt = with_status(pt, proof::PtInvalid{});
+  }
   dump_proof_info(ps, pt);
   return proof::get_ptree_validity(pt);
 }
@@ -225,7 +234,8 @@ globals::mvl check_unsat_approx(const cast::formula& f, const cast::program& pro
   // The encoding over-approximates the predicate instances: unsatisfiable
   // means unsatisfiable, but satisfiable needs a witness.
   if (r != globals::mvl::MvlTrue) return r;
-  return has_base_case_witness(prog, f) ? globals::mvl::MvlTrue : globals::mvl::MvlUnkn;
+  if (has_base_case_witness(prog, f)) return globals::mvl::MvlTrue;
+  return find_model_by_unfolding(prog, f);
 }
 
 void dump_proof_info(const prover_state& ps, const proof_tree& pt) {

@@ -9,6 +9,7 @@
 //   search/unproductive.cpp  goals not worth pursuing
 //   search/ranking.cpp       goal and derivation ranking, keeping the best
 //   search/interactive.cpp   the user's choice of candidate
+//   search/countermodel.cpp  concrete models and counter-models
 //
 // Outcomes travel as return values: a proof tree from every goal, optional
 // rules from the choosers. Only the fatal errors and the system's failures
@@ -45,6 +46,17 @@ double staged_time_limit(int64_t num_views);
 // predicate instances' base cases (an exact check); false means not shown.
 bool has_base_case_witness(const cast::program& prog, const cast::formula& f);
 void dump_proof_info(const prover_state& ps, const proof_tree& pt);
+
+// ---- concrete models (countermodel.cpp) ----------------------------------------------
+
+// MvlTrue when a model of the formula is found among the shapes of its
+// predicate instances unfolded a few levels (an exact check); MvlUnkn
+// otherwise.
+globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::formula& f);
+// Whether a model of the left side was found on which the right side does
+// not hold: a real counter-model, so the entailment is invalid.
+bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
+                        const cast::formula& rhs);
 
 // ---- the recursion (recursion.cpp) ---------------------------------------------------
 

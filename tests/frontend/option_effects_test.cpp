@@ -113,9 +113,9 @@ class scoped_env {
   std::string old_;
 };
 
-// The learning options reach the script: "-mle" names the engine (trimmed),
-// and the script's time-limit arguments are left out in interactive mode.
-// The script is a stand-in: "python" runs QueryRule.py with the shell, and
+// The learning options reach the script and its answers: "-mle" names the
+// engine (trimmed), "-mlt" keeps more than one ranked class. The script is a
+// stand-in: "python" runs QueryRule.py with the shell, and
 // the script notes its arguments and ranks the view-unfolding class first.
 TEST(OptionEffects, LearningScriptArguments) {
   const std::string dir = testsupport::make_temp_dir();
@@ -133,14 +133,19 @@ done
   const char* path = std::getenv("PATH");
   scoped_env env("PATH", dir + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin"));
 
+  // "-mlt" is how many of the ranked classes are kept: the recommendation
+  // line names that many.
+  const std::string first = "(Rule: MrViewRight, ID: 3, confidence: 0.9)";
+  const std::string second = "(Rule: MrInduction, ID: 4, confidence: 0.8)";
   struct row {
     std::vector<std::string> options;
     std::string args;
+    std::string recommended;
   };
   const std::vector<row> rows = {
-      {{"-ml"}, "QueryRule.py -i -m nn -t 5\n"},
-      {{"-ml", "-mle", "  svm "}, "QueryRule.py -i -m svm -t 5\n"},
-      {{"-mlh", "-mlt", "2", "-mlhc", "0.7"}, "QueryRule.py -i -m nn -t 5\n"},
+      {{"-ml"}, "QueryRule.py -i -m nn -t 5\n", first + "\n"},
+      {{"-ml", "-mle", "  svm "}, "QueryRule.py -i -m svm -t 5\n", first + "\n"},
+      {{"-ml", "-mlt", "2"}, "QueryRule.py -i -m nn -t 5\n", first + "; " + second + "\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.options.front());
@@ -150,6 +155,8 @@ done
     testsupport::RunResult run = testsupport::run_talvenor(args, "", dir);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testsupport::read_file(dir + "/args.txt"), r.args);
+    EXPECT_NE(run.out.find(">>> ML recommend meta-rule: " + r.recommended), std::string::npos)
+        << run.out;
     // Whatever the script ranks first, the entailment is never refuted.
     EXPECT_EQ(run.out.find(" ==> Result: Invalid"), std::string::npos) << run.out;
   }

@@ -21,6 +21,19 @@ bool is_too_strong_body(const cast::pure_form& body) {
   return puretp::unsat_or_has_unique_model_one_var(body, nullptr, globals::constr_typ::CstArith);
 }
 
+// A conclusion made of integer equalities pins the right side's numbers to
+// the left side's and is of no use as a lemma's conclusion. Pointer
+// equalities are another matter: they are the only bodies the solvers give
+// for pointers (disequalities are dropped before verification), and they are
+// what ties the atoms of a split lemma's conclusion together. So only
+// definitions with an integer parameter are rejected for being equalities.
+bool is_pointer_only(const cast::rel_defn& rd) {
+  if (rd.rel_params.empty()) return false;
+  for (const auto& v : rd.rel_params)
+    if (!cast::is_ptr_var(v)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool is_feasible_relations(globals::proof_mode mode, const std::vector<cast::rel_defn>& rds) {
@@ -29,7 +42,8 @@ bool is_feasible_relations(globals::proof_mode mode, const std::vector<cast::rel
     bool infeasible = false;
     if (mode == globals::proof_mode::InferRhs) {
       infeasible = true;
-      for (const auto& rd : rds) infeasible = infeasible && cast::is_equality_rdefn(rd);
+      for (const auto& rd : rds)
+        infeasible = infeasible && cast::is_equality_rdefn(rd) && !is_pointer_only(rd);
     }
     for (const auto& rd : rds) {
       if (infeasible) break;

@@ -24,7 +24,9 @@ using globals::mvl;
 class SynthesizeTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // as the program starts
     globals::reset_settings();
+    globals::apply_edition_defaults();
     for (double& c : prover::lemma_runtime_refs) c = 0.0;
   }
 };
@@ -73,22 +75,40 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndCounts) {
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
 }
 
+// Segments without the x != y step, and segments with their length: a
+// segment splits into two and two consecutive ones combine, so lemmas of
+// both kinds exist and the command must find them.
+const char* kSegDefs = R"(
+data node { node next; };
+pred lsd(x, y) := emp & x = y \/ (exists u. x -> node{u} * lsd(u, y));
+pred lsn(x, y, n) := emp & x = y & n = 0 \/ (exists u. x -> node{u} * lsn(u, y, n - 1));
+pred ls(x, y) := emp & x = y \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+pred lsr(x, y) := emp & x = y \/ (exists u. lsr(x, u) * u -> node{y} & x != y);
+)";
+
 struct CommandCase {
   const char* ent;
-  std::vector<lemma_typ> kinds;
+  lemma_typ kind;
   const char* prefix;
 };
 
+// Every lemma the command prints is named after its kind, numbered by a
+// counter that grows over the run, and is a valid entailment: each is proved
+// again here as a plain check.
 TEST_F(SynthesizeTest, CommandLemmasAreNamedAndValid) {
   const CommandCase cases[] = {
-      {"checkentail ls(x, z) |- ls(x, y) * y -> node{z};", {lemma_typ::LemmaSplit}, "lm_split: "},
-      {"checkentail ls(x, y) * ls(y, z) |- ls(x, z);", {lemma_typ::LemmaCombine}, "lm_combine: "},
-      {"checkentail ls(x, y) |- lsr(x, y);", {lemma_typ::LemmaConvert}, "lm_convert: "},
+      {"checkentail lsd(x, z) |- lsd(x, y) * lsd(y, z);", lemma_typ::LemmaSplit, "lm_split: "},
+      {"checkentail lsd(x, y) * lsd(y, z) |- lsd(x, z);", lemma_typ::LemmaCombine,
+       "lm_combine: "},
+      {"checkentail lsn(x, y, a) * lsn(y, z, b) |- lsn(x, z, n);", lemma_typ::LemmaCombine,
+       "lm_combine: "},
+      {"checkentail ls(x, y) |- lsr(x, y);", lemma_typ::LemmaConvert, "lm_convert: "},
   };
   int64_t last_number = -1;
   for (const auto& c : cases) {
-    auto l = load(c.ent);
-    auto lms = prover::synthesize_lemmas(c.kinds, l.prog, l.ents[0].ent_lhs, l.ents[0].ent_rhs);
+    auto l = load(c.ent, kSegDefs);
+    auto lms = prover::synthesize_lemmas({c.kind}, l.prog, l.ents[0].ent_lhs, l.ents[0].ent_rhs);
+    EXPECT_FALSE(lms.empty()) << c.ent;
     for (const auto& lm : lms) {
       EXPECT_EQ(lm.lm_name.rfind(c.prefix, 0), 0u) << lm.lm_name;
       EXPECT_EQ(lm.lm_fresh, 1);
@@ -101,6 +121,27 @@ TEST_F(SynthesizeTest, CommandLemmasAreNamedAndValid) {
           << cast::pr_lm(lm);
     }
   }
+}
+
+// The split lemma of a segment ties its two parts together: the first starts
+// where the whole starts, the second ends where it ends, and they meet.
+TEST_F(SynthesizeTest, SplitLemmaConnectsItsParts) {
+  auto l = load("checkentail lsd(x, z) |- lsd(x, y) * lsd(y, z);", kSegDefs);
+  auto lms = prover::synthesize_lemmas({lemma_typ::LemmaSplit}, l.prog, l.ents[0].ent_lhs,
+                                       l.ents[0].ent_rhs);
+  ASSERT_EQ(lms.size(), 1u);
+  auto lhs = cast::collect_view_form(lms[0].lm_lhs);
+  auto rhs = cast::collect_view_form(lms[0].lm_rhs);
+  ASSERT_EQ(lhs.size(), 1u);
+  ASSERT_EQ(rhs.size(), 2u);
+  const auto& whole = lhs[0]->args;
+  const auto& a = rhs[0]->args;
+  const auto& b = rhs[1]->args;
+  auto same = [](const cast::exp& e1, const cast::exp& e2) { return cast::eq_exp(e1, e2); };
+  // either order of the two parts
+  bool chained = (same(a[0], whole[0]) && same(a[1], b[0]) && same(b[1], whole[1])) ||
+                 (same(b[0], whole[0]) && same(b[1], a[0]) && same(a[1], whole[1]));
+  EXPECT_TRUE(chained) << cast::pr_lm(lms[0]);
 }
 
 TEST_F(SynthesizeTest, KindListedTwiceAddsNothingTheSecondTime) {
@@ -119,22 +160,45 @@ TEST_F(SynthesizeTest, ConvertTemplateWithTwoInstancesGivesNothing) {
   EXPECT_TRUE(prover::infer_one_lemma_convert(ps, g->lhs, g->rhs).empty());
 }
 
-// Template variables and the search's fresh variables are both spelled fv_N;
-// a synthesised lemma used on a goal that already holds fv_1 and fv_2 must
-// not capture them.
+// Template variables are spelled fv_N, like the variables a user may write.
+// A synthesised lemma keeps its printed names and becomes a theorem without
+// renaming (its mark says its variables are fresh); applied to a goal that
+// already holds fv_1 and fv_2 it must still bind them apart.
 TEST_F(SynthesizeTest, SynthesisedLemmaAppliedToGoalWithTemplateNames) {
   auto l = load(
-      "checkentail ls(x, z) |- ls(x, y) * y -> node{z};\n"
-      "checkentail ls(fv_1, fv_2) * ls(fv_2, null) |- ls(fv_1, null);\n"
-      "checkentail ls(fv_1, fv_2) * ls(fv_2, fv_3) |- ls(fv_2, fv_3);\n");
-  auto lms = prover::synthesize_lemmas({lemma_typ::LemmaCombine}, l.prog, l.ents[1].ent_lhs,
-                                       l.ents[1].ent_rhs);
+      "checkentail lsd(x, y) * lsd(y, z) |- lsd(x, z);\n"
+      "checkentail lsd(fv_2, fv_1) * lsd(fv_1, w) * lsd(w, null) |- lsd(fv_2, null);\n"
+      "checkentail lsd(fv_1, fv_2) * lsd(fv_2, fv_3) |- lsd(fv_2, fv_3);\n"
+      "checkentail lsd(fv_1, fv_2) * lsd(fv_2, fv_3) |- lsd(fv_1, fv_2);\n",
+      kSegDefs);
+  auto lms = prover::synthesize_lemmas({lemma_typ::LemmaCombine}, l.prog, l.ents[0].ent_lhs,
+                                       l.ents[0].ent_rhs);
+  ASSERT_FALSE(lms.empty());
+  const std::string printed = cast::pr_lm(lms[0]);
+  EXPECT_NE(printed.find("fv_1"), std::string::npos) << printed;
   cast::program p = l.prog;
   p.prog_lemmas.insert(p.prog_lemmas.end(), lms.begin(), lms.end());
-  // valid with or without the lemma
-  EXPECT_NE(prover::check_entail_direct(p, l.ents[1].ent_lhs, l.ents[1].ent_rhs), mvl::MvlFalse);
-  // invalid (the left side keeps an extra segment): no lemma may prove it
+  EXPECT_EQ(prover::check_entail_direct(p, l.ents[1].ent_lhs, l.ents[1].ent_rhs), mvl::MvlTrue);
+  // invalid: the left side keeps a segment the right side does not have
   EXPECT_NE(prover::check_entail_direct(p, l.ents[2].ent_lhs, l.ents[2].ent_rhs), mvl::MvlTrue);
+  // invalid: the right side drops the second segment
+  EXPECT_NE(prover::check_entail_direct(p, l.ents[3].ent_lhs, l.ents[3].ent_rhs), mvl::MvlTrue);
+  EXPECT_EQ(cast::pr_lm(lms[0]), printed) << "the printed lemma keeps its names";
+}
+
+// The mark of a lemma's origin (0 input, 1 synthesised, 2 mutual hypothesis)
+// survives the trip theorem -> lemma -> theorem that the search and the
+// statistics make.
+TEST_F(SynthesizeTest, FreshMarkKeepsItsThreeValues) {
+  auto l = load("checkentail lsd(x, y) * lsd(y, z) |- lsd(x, z);", kSegDefs);
+  for (int64_t mark : {0, 1, 2}) {
+    cast::lemma lm = cast::mk_lemma("m", l.ents[0].ent_lhs, l.ents[0].ent_rhs, true, mark);
+    proof::theorem th = proof::mk_theorem_from_lemma(l.prog, lm);
+    EXPECT_EQ(th.fresh, mark);
+    cast::lemma back = proof::mk_lemma_from_theorem(th);
+    EXPECT_EQ(back.lm_fresh, mark);
+    EXPECT_EQ(proof::mk_theorem_from_lemma(l.prog, back).fresh, mark);
+  }
 }
 
 }  // namespace

@@ -195,6 +195,13 @@ TEST_F(RelationTest, FeasibilityRejectsTooStrongBodies) {
   const rel_defn five = d(cast::mk_eq_iconst_var(x, 5));
   const rel_defn pos = d(cast::mk_rel_lt(cast::mk_iconst(0), cast::mk_exp_var(x)));
   const rel_defn no = d(cast::mk_false(globals::no_pos()));
+  // Over pointers, equalities are the bodies that tie a split lemma's parts
+  // together: a conclusion may consist of them alone.
+  const auto p = cast::mk_var("p", globals::typ_data("node"));
+  const auto q = cast::mk_var("q", globals::typ_data("node"));
+  const rel_defn peq = cast::mk_rel_defn("P", {p, q}, cast::RelKnown{cast::mk_eq_var(p, q)});
+  const rel_defn mixed =
+      cast::mk_rel_defn("M", {p, q, x}, cast::RelKnown{cast::mk_eq_var(p, q)});
   struct row {
     proof_mode mode;
     std::vector<rel_defn> rds;
@@ -207,6 +214,9 @@ TEST_F(RelationTest, FeasibilityRejectsTooStrongBodies) {
       {proof_mode::InferLhs, {five}, false},  // x has a single value
       {proof_mode::InferAll, {pos}, true},
       {proof_mode::InferAll, {pos, no}, false},
+      {proof_mode::InferRhs, {peq}, true},
+      {proof_mode::InferRhs, {peq, eq}, true},
+      {proof_mode::InferRhs, {mixed}, false},  // an integer parameter: as for integers
   };
   for (const auto& r : rows)
     EXPECT_EQ(prover::is_feasible_relations(r.mode, r.rds), r.feasible)

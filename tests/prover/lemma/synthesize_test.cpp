@@ -144,6 +144,28 @@ TEST_F(SynthesizeTest, SplitLemmaConnectsItsParts) {
   EXPECT_TRUE(chained) << cast::pr_lm(lms[0]);
 }
 
+// The constraint inference leaves alone a template with more than five heap
+// atoms on both sides (no unknown relation is even made for it), and still
+// tries one that is that large on one side only.
+TEST_F(SynthesizeTest, ConstraintInferenceSkipsTemplatesLargeOnBothSides) {
+  auto l = load(
+      "checkentail lsd(a, b) * lsd(b, c) * lsd(c, d) * lsd(d, e) * lsd(e, f) * lsd(f, g)"
+      " |- lsd(a, b) * lsd(b, c) * lsd(c, d) * lsd(d, e) * lsd(e, f) * lsd(f, g);\n"
+      "checkentail lsd(a, b) * lsd(b, c) * lsd(c, d) * lsd(d, e) * lsd(e, f) * lsd(f, g)"
+      " |- lsd(a, g);\n",
+      kSegDefs);
+  auto number = [](const std::string& name) { return std::stoll(name.substr(name.rfind('_') + 1)); };
+  // relations made by one inference: the gap between two fresh names
+  auto relations_made = [&](size_t i) {
+    int64_t before = number(globals::fresh_rel_name());
+    prover::infer_lemma_constr(globals::proof_mode::InferLhs, globals::constr_typ::CstPointer,
+                               l.prog, l.ents[i].ent_lhs, l.ents[i].ent_rhs);
+    return number(globals::fresh_rel_name()) - before - 1;
+  };
+  EXPECT_EQ(relations_made(0), 0);
+  EXPECT_GE(relations_made(1), 1);
+}
+
 TEST_F(SynthesizeTest, KindListedTwiceAddsNothingTheSecondTime) {
   auto l = load("checkentail ls(x, z) |- ls(x, y) * y -> node{z};");
   auto once = prover::synthesize_lemmas({lemma_typ::LemmaSplit}, l.prog, l.ents[0].ent_lhs,

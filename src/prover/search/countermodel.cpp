@@ -491,11 +491,62 @@ class unfolder {
   }
 };
 
+// A model built from satisfiability checks alone, for encodings over
+// pointers and case selectors: each selector fixed in turn, then each
+// pointer put in a class of its own when it can be, else in the first class
+// it may join. A model query restarts the solver's state and costs tens of
+// milliseconds; a check costs a fraction of one.
+std::optional<env_t> solve_by_checks(pure_form enc, const std::vector<var>& vars, budget& b) {
+  auto sat = [&](const pure_form& extra) {
+    ++b.steps;
+    return puretp::check_sat_core(cast::mk_pconj({enc, extra})) == globals::mvl::MvlTrue;
+  };
+  env_t env;
+  for (const var& v : vars)
+    if (!globals::is_ptr_typ(v.type)) {
+      exp ve = cast::mk_exp_var(v);
+      exp zero = cast::mk_iconst(0);
+      pure_form z = cast::mk_eq_exp(ve, zero);
+      bool is0 = sat(z);
+      enc = cast::mk_pconj({enc, is0 ? z : cast::mk_eq_exp(ve, cast::mk_iconst(1))});
+      env[v.name] = is0 ? 0 : 1;
+    }
+  std::vector<exp> reps{cast::mk_null(globals::no_pos())};
+  for (const var& v : vars) {
+    if (!globals::is_ptr_typ(v.type)) continue;
+    if (b.exhausted()) return std::nullopt;
+    exp ve = cast::mk_exp_var(v);
+    std::vector<pure_form> apart;
+    for (const exp& r : reps) apart.push_back(cast::mk_neq_exp(ve, r));
+    if (sat(cast::mk_pconj(apart))) {
+      enc = cast::mk_pconj({enc, cast::mk_pconj(apart)});
+      env[v.name] = static_cast<int64_t>(reps.size());
+      reps.push_back(ve);
+      continue;
+    }
+    bool placed = false;
+    for (size_t k = 0; k < reps.size() && !placed; ++k) {
+      pure_form same = cast::mk_eq_exp(ve, reps[k]);
+      if (!sat(same)) continue;
+      enc = cast::mk_pconj({enc, same});
+      env[v.name] = static_cast<int64_t>(k);
+      placed = true;
+    }
+    if (!placed) return std::nullopt;  // the solver gave up on some check
+  }
+  return env;
+}
+
 // A model of the encoding as a valuation of every variable asked for; a
 // variable the solver left out is unconstrained and gets a value of its own.
 std::optional<env_t> solve(const pure_form& enc, const std::vector<var>& vars, budget& b) {
   if (b.exhausted()) return std::nullopt;
+  if (puretp::check_sat_core(enc) != globals::mvl::MvlTrue) return std::nullopt;
   ++b.queries;
+  bool by_checks = true;
+  for (const var& v : vars)
+    by_checks = by_checks && (globals::is_ptr_typ(v.type) || v.name.rfind("cm_sel_", 0) == 0);
+  if (by_checks) return solve_by_checks(enc, vars, b);
   auto [status, model] = z3bin::check_sat_and_get_model({enc}, vars);
   if (status != globals::mvl::MvlTrue) return std::nullopt;
   env_t env;
@@ -643,27 +694,41 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
     if (*first) return true;
     // Single perturbations of the first model: each other case of an
     // instance chosen, each pair of names made equal.
-    std::vector<pure_form> tries;
+    std::vector<pure_form> case_tries;
     for (const auto& sels : u.top_selectors())
       if (sels.size() > 1)
-        for (const var& s : sels) tries.push_back(cast::mk_eq_exp(cast::mk_exp_var(s), cast::mk_iconst(1)));
+        for (const var& s : sels)
+          case_tries.push_back(cast::mk_eq_exp(cast::mk_exp_var(s), cast::mk_iconst(1)));
+    std::vector<pure_form> tries = case_tries;
     for (const auto& [a, c] : pairs) tries.push_back(cast::mk_eq_exp(a, c));
     for (const pure_form& t : tries) {
       if (b.exhausted()) return false;
       if (eval_pf(t, *base_env) == tv::True) continue;  // the first model again
       if (auto r = refutes(t); r && *r) return true;
     }
-    // Greedy aliasing: keep each equality that leaves the left side
-    // satisfiable, so the most aliased shapes are seen too.
-    std::vector<pure_form> kept;
-    for (const auto& [a, c] : pairs) {
-      if (b.exhausted()) return false;
-      std::vector<pure_form> more = kept;
-      more.push_back(cast::mk_eq_exp(a, c));
-      auto r = refutes(cast::mk_pconj(more));
-      if (!r) continue;
-      if (*r) return true;
-      kept = std::move(more);
+    // A case chosen together with an aliasing: a non-empty segment whose end
+    // meets its start elsewhere.
+    for (const pure_form& t : case_tries)
+      for (const auto& [a, c] : pairs) {
+        if (b.exhausted()) return false;
+        if (auto r = refutes(cast::mk_pconj({t, cast::mk_eq_exp(a, c)})); r && *r) return true;
+      }
+    // Greedy aliasing, from the first model and from each case chosen: keep
+    // each equality that leaves the left side satisfiable, so the most
+    // aliased shapes are seen too.
+    std::vector<pure_form> seeds{cast::mk_true(globals::no_pos())};
+    seeds.insert(seeds.end(), case_tries.begin(), case_tries.end());
+    for (const pure_form& seed : seeds) {
+      std::vector<pure_form> kept{seed};
+      for (const auto& [a, c] : pairs) {
+        if (b.exhausted()) return false;
+        std::vector<pure_form> more = kept;
+        more.push_back(cast::mk_eq_exp(a, c));
+        auto r = refutes(cast::mk_pconj(more));
+        if (!r) continue;
+        if (*r) return true;
+        kept = std::move(more);
+      }
     }
   }
   return false;

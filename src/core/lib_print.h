@@ -104,6 +104,11 @@ inline std::string pr_s(std::string_view s) {
   return std::string(s);
 }
 std::string pr_int(int64_t n);
+// Decimal digits of |n|, without a sign; right for the least int64_t too.
+inline std::string pr_magnitude(int64_t n) {
+  const uint64_t m = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  return std::to_string(m);
+}
 // "%.12g", with a point appended when only digits and a sign remain.
 std::string pr_float(double f);
 std::string pr_bool(bool b);

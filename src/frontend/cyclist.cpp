@@ -4,10 +4,14 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/cast/printers.h"
 #include "core/cast/vars.h"
 #include "core/debug.h"
+#include "core/file_write.h"
 #include "core/globals.h"
 #include "core/lib.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 #include "frontend/export_file.h"
 
 namespace cyclist {
@@ -33,7 +37,7 @@ std::string dump_vars(const evars& ex, const std::vector<cast::var>& vs) {
 }
 
 std::string dump_lterm(const evars& ex, const cast::lterm& lt) {
-  return export_file::pr_lterm_infix(lt, [&](const cast::var& v) { return dump_var(ex, v); });
+  return cast::pr_lterm_infix(lt, [&](const cast::var& v) { return dump_var(ex, v); });
 }
 
 std::string dump_exp(const evars& ex, const cast::exp& e) {
@@ -51,6 +55,7 @@ std::string dump_exp(const evars& ex, const cast::exp& e) {
         } else if constexpr (std::is_same_v<N, cast::Func>) {
           globals::error("cyclist: dump_exp: handle Func later");
         } else {
+          static_assert(lib::is_one_of<N, cast::BinOp>);
           globals::error("cyclist: dump_exp: handle BinOp later");
         }
       },
@@ -62,7 +67,7 @@ std::string dump_exps(const evars& ex, const std::vector<cast::exp>& es) {
 }
 
 std::string dump_brel(cast::bin_rel r) {
-  return export_file::pr_brel(r);
+  return std::string(spelling::spell(spelling::plain_rels, r));
 }
 
 std::string dump_rf(const evars& ex, const cast::rform& rf) {
@@ -90,6 +95,7 @@ std::string dump_pf(const evars& ex, const cast::pure_form& pf) {
         } else if constexpr (std::is_same_v<N, cast::PForall>) {
           globals::error("cyclist: dump_f: not support forall");
         } else {
+          static_assert(lib::is_one_of<N, cast::PExists>);
           return dump_pf(with_vars(ex, n.vars), n.body);
         }
       },
@@ -117,19 +123,15 @@ std::string dump_hf(const evars& ex, const cast::heap_form& hf) {
         if constexpr (std::is_same_v<N, cast::HEmp>) {
           return "emp";
         } else if constexpr (std::is_same_v<N, cast::HAtom>) {
-          std::string dfs =
-              join(n.dfs, " * ", [&](const cast::data_form& d) { return dump_df(ex, d); });
-          std::string vfs =
-              join(n.vfs, " * ", [&](const cast::view_form& v) { return dump_vf(ex, v); });
-          if (n.dfs.empty() && n.vfs.empty()) return "emp";
-          if (n.dfs.empty()) return vfs;
-          if (n.vfs.empty()) return dfs;
-          return dfs + " * " + vfs;
+          return cast::pr_hatom_infix(
+              n, [&](const cast::data_form& d) { return dump_df(ex, d); },
+              [&](const cast::view_form& v) { return dump_vf(ex, v); });
         } else if constexpr (std::is_same_v<N, cast::HStar>) {
           std::string lhs = dump_hf(ex, n.lhs);
           std::string rhs = dump_hf(ex, n.rhs);
           return lhs + " * " + rhs;
         } else {
+          static_assert(lib::is_one_of<N, cast::HWand>);
           globals::error("cyclist: dump_hf: not support --*");
         }
       },
@@ -148,6 +150,7 @@ std::string dump_f(const evars& ex, const cast::formula& f) {
         } else if constexpr (std::is_same_v<N, cast::FExists>) {
           return dump_f(with_vars(ex, n.vars), n.body);
         } else {
+          static_assert(lib::is_one_of<N, cast::FForall>);
           globals::error("cyclist: dump_f: not support forall");
         }
       },
@@ -196,7 +199,7 @@ void export_prog(const cast::program& prog) {
   std::string tst_text = dump_all_entails(prog);
   std::string defs_text = dump_all_vdefns(prog);
   // Both files or neither: a pair half replaced would not belong together.
-  export_file::write_all_or_none({{tst, tst_text + "\n"}, {defs, defs_text + "\n"}});
+  file_write::write_all_or_none({{tst, tst_text + "\n"}, {defs, defs_text + "\n"}});
   debug::pprint("Dumping succesfully!");
 }
 

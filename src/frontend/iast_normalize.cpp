@@ -8,6 +8,7 @@
 
 #include "core/debug.h"
 #include "core/globals.h"
+#include "core/visit.h"
 #include "frontend/iast_ops.h"
 #include "frontend/syntax/iast_print.h"
 
@@ -218,6 +219,7 @@ struct anon_renamer {
             return std::make_shared<const exp_node>(
                 exp_node{BinOp{n.op, std::move(l), std::move(r), n.pos}});
           } else {
+            static_assert(lib::is_one_of<T, NullConst, IConst>);
             return e;
           }
         },
@@ -261,6 +263,7 @@ struct anon_renamer {
           } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
             return mk_f(T{n.v, on_f(n.body), n.pos});
           } else {
+            static_assert(lib::is_one_of<T, BConst, Emp, Star, Wand>);
             return f;
           }
         },
@@ -288,6 +291,7 @@ formula replace_dataf_x(const program& p, const formula& f, const name_set& avoi
         } else if constexpr (std::is_same_v<T, Dataf>) {
           return mk_f(Data{normalize_dataf_x(p, n.dff, avoid)});
         } else {
+          static_assert(lib::is_one_of<T, BVar, BConst, BinRel, Emp, Data, Pred, Star, Wand>);
           return f;
         }
       },
@@ -372,6 +376,7 @@ command normalize_cmd_x(const program& p, const command& c, const name_set& avoi
           formula f1 = normalize_form_x(p, n.f1, avoid);
           return ProcessTwo{std::move(f1), std::move(f2)};
         } else {
+          static_assert(lib::is_one_of<T, Expect>);
           return n;  // Expect
         }
       },

@@ -9,6 +9,7 @@
 #include "core/debug.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "core/visit.h"
 #include "frontend/syntax/iast_print.h"
 
 namespace iast {
@@ -219,6 +220,7 @@ exp rename_var_exp(const std::vector<renaming>& rns, const exp& e) {
           exp r = rename_var_exp(rns, n.right);
           return mk_e(BinOp{n.op, std::move(l), std::move(r), n.pos});
         } else {
+          static_assert(lib::is_one_of<T, NullConst, IConst>);
           return e;
         }
       },
@@ -290,6 +292,7 @@ formula rename_var_f_x(const std::vector<renaming>& rns, const formula& f) {
             r = requantify(*it, *quantified_var(*it), std::move(r));
           return r;
         } else {
+          static_assert(lib::is_one_of<T, BConst, Emp, Star, Wand>);
           return f;  // BConst, Emp
         }
       },
@@ -354,6 +357,8 @@ formula rename_shadowing_x(name_scope& used, const formula& f) {
           }
           return r;
         } else {
+          static_assert(
+              lib::is_one_of<T, BVar, BConst, BinRel, Emp, Data, Dataf, Pred, Star, Wand>);
           return f;
         }
       },

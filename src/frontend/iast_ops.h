@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/visit.h"
 #include "frontend/syntax/iast.h"
 
 namespace iast {
@@ -112,6 +113,7 @@ Acc fold_f(const std::pair<FHook, EHook>& hooks, Acc acc, const formula& f) {
         } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
           return fold_f(hooks, std::move(acc), n.body);
         } else {
+          static_assert(lib::is_one_of<T, BVar, BConst, Emp, Star, Wand>);
           return acc;  // BVar, BConst, Emp
         }
       },

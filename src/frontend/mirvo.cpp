@@ -9,6 +9,8 @@
 #include "core/cast/subst.h"
 #include "core/globals.h"
 #include "core/lib.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 #include "frontend/export_file.h"
 
 namespace mirvo {
@@ -42,11 +44,11 @@ std::string dump_var(const cast::var& v) {
 }
 
 std::string dump_bin_op(cast::bin_op op) {
-  return export_file::pr_bin_op(op);
+  return std::string(spelling::spell(spelling::plain_ops, op));
 }
 
 std::string dump_lterm(const cast::lterm& lt) {
-  return export_file::pr_lterm_infix(lt, [](const cast::var& v) { return dump_var(v); });
+  return cast::pr_lterm_infix(lt, [](const cast::var& v) { return dump_var(v); });
 }
 
 std::string dump_func(cast::func f) {
@@ -68,6 +70,7 @@ std::string dump_exp(const cast::exp& e) {
         } else if constexpr (std::is_same_v<N, cast::Func>) {
           return dump_func(n.fn) + "(" + args_or_blank(n.args) + ")";
         } else {
+          static_assert(lib::is_one_of<N, cast::BinOp>);
           return dump_exp(n.lhs) + " " + dump_bin_op(n.op) + " " + dump_exp(n.rhs);
         }
       },
@@ -79,7 +82,7 @@ std::string dump_exps(const std::vector<cast::exp>& es) {
 }
 
 std::string dump_brel(cast::bin_rel r) {
-  return export_file::pr_brel(r);
+  return std::string(spelling::spell(spelling::plain_rels, r));
 }
 
 std::string dump_rf(const cast::rform& rf) {
@@ -107,6 +110,7 @@ std::string dump_pf(const cast::pure_form& pf) {
             return paren_if(cast::is<cast::PConj>(m), dump_pf(m));
           });
         } else {
+          static_assert(lib::is_one_of<N, cast::PForall, cast::PExists>);
           constexpr bool is_forall = std::is_same_v<N, cast::PForall>;
           std::string body = paren_if(is_conj_or_disj(n.body), dump_pf(n.body));
           if (n.vars.empty()) return body;
@@ -139,17 +143,15 @@ std::string dump_hf(const cast::heap_form& hf) {
         if constexpr (std::is_same_v<N, cast::HEmp>) {
           return "emp";
         } else if constexpr (std::is_same_v<N, cast::HAtom>) {
-          std::string dfs = join(n.dfs, " * ", dump_df);
-          std::string vfs = join(n.vfs, " * ", dump_vf);
-          if (n.dfs.empty() && n.vfs.empty()) return "emp";
-          if (n.dfs.empty()) return vfs;
-          if (n.vfs.empty()) return dfs;
-          return dfs + " * " + vfs;
+          return cast::pr_hatom_infix(
+              n, [](const cast::data_form& d) { return dump_df(d); },
+              [](const cast::view_form& v) { return dump_vf(v); });
         } else if constexpr (std::is_same_v<N, cast::HStar>) {
           std::string lhs = paren_if(cast::is<cast::HWand>(n.lhs), dump_hf(n.lhs));
           std::string rhs = paren_if(cast::is<cast::HWand>(n.rhs), dump_hf(n.rhs));
           return lhs + " * " + rhs;
         } else {
+          static_assert(lib::is_one_of<N, cast::HWand>);
           std::string lhs = paren_if(cast::is<cast::HStar>(n.lhs), dump_hf(n.lhs));
           std::string rhs = paren_if(cast::is<cast::HStar>(n.rhs), dump_hf(n.rhs));
           return lhs + " --* " + rhs;
@@ -168,6 +170,7 @@ std::string dump_f(const cast::formula& f) {
           if (p == "true") return h;
           return h + " & " + p;
         } else {
+          static_assert(lib::is_one_of<N, cast::FExists, cast::FForall>);
           constexpr bool is_forall = std::is_same_v<N, cast::FForall>;
           std::string body = dump_f(n.body);
           if (n.vars.empty()) return body;

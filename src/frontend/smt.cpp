@@ -6,6 +6,8 @@
 
 #include "core/cast/printers.h"
 #include "core/globals.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 #include "frontend/export_file.h"
 
 namespace smt {
@@ -26,7 +28,7 @@ std::string dump_var_defns(const std::vector<cast::var>& vs) {
 }
 
 std::string dump_bin_op(cast::bin_op op) {
-  return export_file::pr_bin_op(op);
+  return std::string(spelling::spell(spelling::plain_ops, op));
 }
 
 std::string dump_lterm(const cast::lterm& lt) {
@@ -57,6 +59,7 @@ std::string dump_exp(const cast::exp& e) {
         } else if constexpr (std::is_same_v<N, cast::Func>) {
           return "(" + dump_func(n.fn) + " " + dump_exps(n.args) + ")";
         } else {
+          static_assert(lib::is_one_of<N, cast::BinOp>);
           return "(" + dump_bin_op(n.op) + " " + dump_exp(n.lhs) + " " + dump_exp(n.rhs) + ")";
         }
       },
@@ -68,7 +71,7 @@ std::string dump_exps(const std::vector<cast::exp>& es) {
 }
 
 std::string dump_brel(cast::bin_rel r) {
-  return export_file::pr_brel(r);
+  return std::string(spelling::spell(spelling::plain_rels, r));
 }
 
 std::string dump_rf(const cast::rform& rf) {
@@ -94,6 +97,7 @@ std::string dump_pf(const cast::pure_form& pf) {
         } else if constexpr (std::is_same_v<N, cast::PForall>) {
           return "(forall (" + dump_var_defns(n.vars) + ") " + dump_pf(n.body) + ")";
         } else {
+          static_assert(lib::is_one_of<N, cast::PExists>);
           return "(exists (" + dump_var_defns(n.vars) + ") " + dump_pf(n.body) + ")";
         }
       },
@@ -126,6 +130,7 @@ std::string dump_hf(const cast::heap_form& hf) {
           std::string rhs = dump_hf(n.rhs);
           return "(ssep " + lhs + " " + rhs + ")";
         } else {
+          static_assert(lib::is_one_of<N, cast::HWand>);
           globals::error("smt: dump_hf: handle HWand later: ");
         }
       },
@@ -143,6 +148,7 @@ std::string dump_f(const cast::formula& f) {
         } else if constexpr (std::is_same_v<N, cast::FExists>) {
           return "(exists (" + dump_var_defns(n.vars) + ") " + dump_f(n.body) + ")";
         } else {
+          static_assert(lib::is_one_of<N, cast::FForall>);
           return "(forall (" + dump_var_defns(n.vars) + ") " + dump_f(n.body) + ")";
         }
       },

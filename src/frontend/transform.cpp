@@ -10,6 +10,7 @@
 #include "core/cast/traverse.h"
 #include "core/debug.h"
 #include "core/globals.h"
+#include "core/visit.h"
 #include "frontend/iast_ops.h"
 #include "frontend/syntax/iast_print.h"
 
@@ -309,6 +310,7 @@ cast::exp trans_exp(const iast::exp& e) {
         } else if constexpr (std::is_same_v<T, iast::Func>) {
           return cast::mk_func(trans_func(n.fn), trans_exps(n.args), n.pos);
         } else {
+          static_assert(lib::is_one_of<T, iast::BinOp>);
           cast::exp r = trans_exp(n.right);
           cast::exp l = trans_exp(n.left);
           return cast::mk_bin_op(trans_bin_op(n.op), l, r, n.pos);
@@ -442,6 +444,7 @@ cast::command trans_command(const iast::program& prog, const iast::command& c) {
         } else if constexpr (std::is_same_v<T, iast::Process>) {
           return cast::Process{trans_formula(prog, n.f)};
         } else {
+          static_assert(lib::is_one_of<T, iast::ProcessTwo>);
           cast::formula f2 = trans_formula(prog, n.f2);
           cast::formula f1 = trans_formula(prog, n.f1);
           return cast::ProcessTwo{std::move(f1), std::move(f2)};

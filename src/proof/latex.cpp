@@ -1,19 +1,16 @@
 #include "proof/latex.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
 
 #include "core/cast/printers.h"
 #include "core/debug.h"
-#include "core/errors.h"
+#include "core/file_write.h"
 #include "core/globals.h"
 #include "core/lib.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 
 namespace latex {
 
@@ -23,12 +20,6 @@ using namespace proof;
 
 bool is_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Decimal digits of |n|; right for the least int64_t too.
-std::string pr_magnitude(int64_t n) {
-  const uint64_t m = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  return std::to_string(m);
 }
 
 bool is_conj_or_disj(const cast::pure_form& pf) {
@@ -48,35 +39,11 @@ std::string quantified(const char* binder, const std::vector<globals::var>& vs,
 }
 
 std::string pr_rel(cast::bin_rel r) {
-  switch (r) {
-    case cast::bin_rel::Lt:
-      return "<";
-    case cast::bin_rel::Le:
-      return "\\leq";
-    case cast::bin_rel::Gt:
-      return ">";
-    case cast::bin_rel::Ge:
-      return "\\geq";
-    case cast::bin_rel::Eq:
-      return "=";
-    case cast::bin_rel::Ne:
-      return "\\neq";
-  }
-  return "";
+  return std::string(spelling::spell(spelling::latex_rels, r));
 }
 
 std::string pr_op(cast::bin_op op) {
-  switch (op) {
-    case cast::bin_op::Add:
-      return "+";
-    case cast::bin_op::Sub:
-      return "-";
-    case cast::bin_op::Mul:
-      return "\\times";
-    case cast::bin_op::Div:
-      return "/";
-  }
-  return "";
+  return std::string(spelling::spell(spelling::latex_ops, op));
 }
 
 std::string rule_label(const rule_node::variant_t& v) {
@@ -163,58 +130,39 @@ std::string core_text(const proof_tree_core& c) {
 }
 
 std::string node_text(const proof_tree& t) {
-  if (const auto* d = std::get_if<PtDerive>(&t->v)) {
-    std::string out;
-    if (d->sub_trees.empty()) {
-      out += "  \\Hypo{ }\n\n";
-    } else {
-      for (const proof_tree& s : d->sub_trees) out += node_text(s) + "\n";
-    }
-    out += "  \\Infer" + infer_count(d->sub_trees.size()) + " [ " + dump_rule(d->rule) + " ] " +
-           " { " + dump_g(d->goal) + " }" + "\n";
-    return out;
-  }
-  const auto& s = std::get<PtSearch>(t->v);
-  std::string out;
-  if (s.sub_trees.empty())
-    out += "  \\Hypo{ \\mathsf{stucked} }\n\n";
-  else
-    out += dump_list(node_text, s.sub_trees, "\n");
-  out += "  \\Infer[dashed]" + infer_count(s.sub_trees.size()) + " [ \\textsf{SEARCH} ] " + " { " +
-         dump_g(s.goal) + " }" + "\n";
-  return out;
+  return std::visit(
+      lib::overloaded{[](const PtDerive& d) {
+                        std::string out;
+                        if (d.sub_trees.empty()) {
+                          out += "  \\Hypo{ }\n\n";
+                        } else {
+                          for (const proof_tree& s : d.sub_trees) out += node_text(s) + "\n";
+                        }
+                        out += "  \\Infer" + infer_count(d.sub_trees.size()) + " [ " +
+                               dump_rule(d.rule) + " ] " + " { " + dump_g(d.goal) + " }" + "\n";
+                        return out;
+                      },
+                      [](const PtSearch& s) {
+                        std::string out;
+                        if (s.sub_trees.empty())
+                          out += "  \\Hypo{ \\mathsf{stucked} }\n\n";
+                        else
+                          out += dump_list(node_text, s.sub_trees, "\n");
+                        out += "  \\Infer[dashed]" + infer_count(s.sub_trees.size()) +
+                               " [ \\textsf{SEARCH} ] " + " { " + dump_g(s.goal) + " }" + "\n";
+                        return out;
+                      }},
+      t->v);
 }
 
 const ptree_status& root_status(const proof_tree& t) {
   return std::visit([](const auto& n) -> const ptree_status& { return n.status; }, t->v);
 }
 
-// The whole text replaces the file's content; a new file gets 0666 before
-// the file-creation mask.
-void write_document(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw globals::Failure(path + ": " + std::strerror(errno));
-  const char* p = text.data();
-  size_t left = text.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) throw globals::Failure(path + ": " + std::strerror(err));
-}
-
 void export_document(const std::string& target, const std::string& doc) {
   // The progress message stays muted: the document itself is the output.
   debug::npprint("Dumpping proof tree to file: " + target + "...");
-  write_document(target, doc + "\n");
+  file_write::write_whole(target, doc + "\n");
 }
 
 }  // namespace
@@ -256,23 +204,7 @@ std::string dump_name(const std::string& name) {
 // ---- expressions ----------------------------------------------------------------------
 
 std::string dump_lterm(const cast::lterm& lt) {
-  std::string out;
-  bool first = true;
-  for (const auto& t : lt.terms) {
-    std::string term = dump_var(t.v);
-    if (t.coef != 1 && t.coef != -1) term = pr_magnitude(t.coef) + " \\* " + term;
-    if (first)
-      out += (t.coef < 0 ? "-" : "") + term;
-    else
-      out += (t.coef < 0 ? " - " : " + ") + term;
-    first = false;
-  }
-  if (lt.terms.empty()) return std::to_string(lt.constant);
-  if (lt.constant > 0)
-    out += " + " + std::to_string(lt.constant);
-  else if (lt.constant < 0)
-    out += " - " + pr_magnitude(lt.constant);
-  return out;
+  return cast::pr_lterm_infix(lt, [](const globals::var& v) { return dump_var(v); });
 }
 
 std::string dump_exp(const cast::exp& e) {
@@ -290,6 +222,7 @@ std::string dump_exp(const cast::exp& e) {
         } else if constexpr (std::is_same_v<N, cast::Func>) {
           return cast::pr_func(n.fn) + "(" + dump_exps(n.args) + ")";
         } else {
+          static_assert(lib::is_one_of<N, cast::BinOp>);
           return dump_exp(n.lhs) + " " + pr_op(n.op) + " " + dump_exp(n.rhs);
         }
       },
@@ -335,6 +268,7 @@ std::string dump_pf(const cast::pure_form& pf) {
               },
               n.members, " \\vee ");
         } else {
+          static_assert(lib::is_one_of<N, cast::PForall, cast::PExists>);
           std::string body = dump_pf(n.body);
           if (is_conj_or_disj(n.body)) body = paren(body);
           return quantified(std::is_same_v<N, cast::PForall> ? "\\forall " : "\\exists ", n.vars,
@@ -359,13 +293,11 @@ std::string dump_hf(const cast::heap_form& hf) {
         if constexpr (std::is_same_v<N, cast::HEmp>) {
           return "emp";
         } else if constexpr (std::is_same_v<N, cast::HAtom>) {
-          std::string ds = dump_list(dump_df, n.dfs, " * ");
-          std::string vs = dump_list(dump_vf, n.vfs, " * ");
-          if (n.dfs.empty() && n.vfs.empty()) return "emp";
-          if (n.vfs.empty()) return ds;
-          if (n.dfs.empty()) return vs;
-          return ds + " * " + vs;
+          return cast::pr_hatom_infix(
+              n, [](const cast::data_form& d) { return dump_df(d); },
+              [](const cast::view_form& v) { return dump_vf(v); });
         } else {
+          static_assert(lib::is_one_of<N, cast::HStar, cast::HWand>);
           // Each operand of one connective is bracketed when it is the other.
           using Other =
               std::conditional_t<std::is_same_v<N, cast::HStar>, cast::HWand, cast::HStar>;
@@ -390,6 +322,7 @@ std::string dump_f(const cast::formula& f) {
           if (pure == "true") return heap;
           return heap + " \\wedge " + pure;
         } else {
+          static_assert(lib::is_one_of<N, cast::FExists, cast::FForall>);
           std::string body = dump_f(n.body);
           if (std::holds_alternative<cast::FBase>(n.body->v)) body = paren(body);
           return quantified(std::is_same_v<N, cast::FExists> ? "\\exists " : "\\forall ", n.vars,
@@ -420,6 +353,7 @@ std::string dump_ptree_core(const proof_tree& t) {
         } else if constexpr (std::is_same_v<S, PtUnknown>) {
           return "Proof tree status: Unknown";
         } else {
+          static_assert(lib::is_one_of<S, PtInfer>);
           return "Proof tree status: Infer";
         }
       },

@@ -1,6 +1,5 @@
 #include "proof/learner.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "core/debug.h"
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/lib.h"
@@ -70,28 +70,6 @@ std::string current_dir() {
   if (::getcwd(buf, sizeof buf) == nullptr)
     throw globals::Failure(std::string("getcwd: ") + std::strerror(errno));
   return buf;
-}
-
-// The query file gets the whole text; it is created with 0666 before the
-// file-creation mask, or truncated.
-void write_query_file(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw globals::Failure(path + ": " + std::strerror(errno));
-  const char* p = text.data();
-  size_t left = text.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) throw globals::Failure(path + ": " + std::strerror(err));
 }
 
 // Seconds a script may take to answer one query. A real script loads its
@@ -271,8 +249,8 @@ std::vector<rule_prediction> query_rule(const cast::program& prog, const proof::
     if (globals::ml_by_file) {
       const std::string comment = "<!-- Ent: \n  " + proof::pr_gent(g) + " -->\n" +
                                   "<!-- Trace: " + pr_trace_oldest_first(g->trace) + " -->\n";
-      write_query_file(query_rule_file, xml_header + "<goal>\n" + comment + "\n" + profile + "\n" +
-                                            "</goal>" + "\n");
+      file_write::write_whole(query_rule_file, xml_header + "<goal>\n" + comment + "\n" + profile +
+                                                   "\n" + "</goal>" + "\n");
       message = current_dir() + "/" + query_rule_file;
     } else {
       message = profile;
@@ -303,8 +281,9 @@ std::pair<heap_pos, heap_pos> query_heap_pos(const cast::program& prog, const pr
     const std::string rule_id = std::to_string(get_mrule_id(mr));
     std::string message;
     if (globals::ml_by_file) {
-      write_query_file(query_pred_file, xml_header + "<goal>\n" + profile + "\n" + "<rule_id> " +
-                                            rule_id + "</rule_id>\n" + "</goal>" + "\n");
+      file_write::write_whole(query_pred_file, xml_header + "<goal>\n" + profile + "\n" +
+                                                   "<rule_id> " + rule_id + "</rule_id>\n" +
+                                                   "</goal>" + "\n");
       message = current_dir() + "/" + query_pred_file;
     } else {
       message = profile;

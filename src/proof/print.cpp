@@ -9,6 +9,7 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/lib.h"
+#include "core/visit.h"
 #include "proof/query_rules.h"
 
 namespace proof {
@@ -315,8 +316,10 @@ std::string pr_rule(const rule& r) {
           return pr_rfl(x);
         else if constexpr (std::is_same_v<T, rule_infer_relation>)
           return pr_rir(x);
-        else
+        else {
+          static_assert(lib::is_one_of<T, rule_infer_entail>);
           return pr_rie(x);
+        }
       },
       r->v);
 }
@@ -403,6 +406,7 @@ std::string prid_derivation(const derivation& d) {
           }
           return "Sub-Goals Inter: {\n  + Entails: " + entails + "\n  + Rule: " + rule_text + "}";
         } else {
+          static_assert(lib::is_one_of<T, DrvBackjump>);
           return "Backjump to entailment (" + pr_int(k.target) + "): {\n  + Rule: " + rule_text +
                  "}";
         }
@@ -442,6 +446,7 @@ std::string pr_ptree_status(const ptree_status& st) {
         } else if constexpr (std::is_same_v<T, PtUnknown>) {
           return "PtUnknown";
         } else {
+          static_assert(lib::is_one_of<T, PtInfer>);
           std::string s = pr_iass(x.core->core_assumptions, "     #");
           if (s.find('#') != std::string::npos) return "PtInfer, with assumptions: \n" + s;
           return "PtInfer, with assumptions: " + s;
@@ -464,9 +469,11 @@ std::string pr_ptree(const proof_tree& pt) {
 }
 
 std::string pr_st(const proof_tree& pt) {
-  if (const auto* d = std::get_if<PtDerive>(&pt->v))
-    return "[Derived " + pr_rule(d->rule) + "]: " + pr_gent(d->goal);
-  return "[Search]: " + pr_gent(goal_of(pt));
+  return std::visit(
+      lib::overloaded{
+          [](const PtDerive& d) { return "[Derived " + pr_rule(d.rule) + "]: " + pr_gent(d.goal); },
+          [](const PtSearch& s) { return "[Search]: " + pr_gent(s.goal); }},
+      pt->v);
 }
 
 std::string pr_ptree_detail(const proof_tree& pt) {

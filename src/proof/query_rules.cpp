@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/cast/traverse.h"
+#include "core/visit.h"
 
 namespace proof {
 
@@ -161,8 +162,15 @@ bool is_latest_spatial_rule_trivial(const goal& g) {
             return x.trivial;
           else if constexpr (std::is_same_v<T, rule_induction>)
             return x.unfold_trivial;
-          else
+          else {
+            static_assert(
+                lib::is_one_of<T, rule_view_left, rule_view_right, rule_hypothesis, rule_theorem,
+                               rule_excl_mid, rule_pure_entail, rule_equal_left, rule_exists_left,
+                               rule_exists_right, rule_emp_left, rule_emp_right, rule_drop_left,
+                               rule_drop_right, rule_gen_left, rule_unfold_relation,
+                               rule_false_left, rule_infer_relation, rule_infer_entail>);
             return false;
+          }
         },
         r->v);
   });

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/lib.h"
+#include "core/visit.h"
 #include "proof/stats.h"
 
 namespace proof {
@@ -17,30 +18,26 @@ constexpr bool has_heur_v =
     std::is_same_v<T, rule_induction> || std::is_same_v<T, rule_hypothesis> ||
     std::is_same_v<T, rule_theorem> || std::is_same_v<T, rule_excl_mid>;
 
-// The core a PtValid or PtInfer status carries; null for the others.
-proof_tree_core core_of(const ptree_status& st) {
-  if (const auto* v = std::get_if<PtValid>(&st)) return v->core;
-  if (const auto* i = std::get_if<PtInfer>(&st)) return i->core;
-  return nullptr;
-}
-
 }  // namespace
+
+proof_tree_core core_of_status(const ptree_status& st) {
+  return std::visit(lib::overloaded{[](const PtValid& v) { return v.core; },
+                                    [](const PtInfer& i) { return i.core; },
+                                    [](const PtInvalid&) { return proof_tree_core{}; },
+                                    [](const PtUnknown&) { return proof_tree_core{}; }},
+                    st);
+}
 
 const ptree_status& get_ptree_status(const proof_tree& pt) {
   return std::visit([](const auto& n) -> const ptree_status& { return n.status; }, pt->v);
 }
 
 globals::mvl get_ptree_validity(const proof_tree& pt) {
-  switch (get_ptree_status(pt).index()) {
-    case 0:
-      return globals::mvl::MvlTrue;
-    case 1:
-      return globals::mvl::MvlFalse;
-    case 2:
-      return globals::mvl::MvlUnkn;
-    default:
-      return globals::mvl::MvlInfer;
-  }
+  return std::visit(lib::overloaded{[](const PtValid&) { return globals::mvl::MvlTrue; },
+                                    [](const PtInvalid&) { return globals::mvl::MvlFalse; },
+                                    [](const PtUnknown&) { return globals::mvl::MvlUnkn; },
+                                    [](const PtInfer&) { return globals::mvl::MvlInfer; }},
+                    get_ptree_status(pt));
 }
 
 bool is_valid_ptree(const proof_tree& pt) {
@@ -49,7 +46,7 @@ bool is_valid_ptree(const proof_tree& pt) {
 
 proof_tree update_ptree_backjump(const proof_tree& pt, const std::pair<int64_t, rule>& bj) {
   const ptree_status& st = get_ptree_status(pt);
-  proof_tree_core core = core_of(st);
+  proof_tree_core core = core_of_status(st);
   if (!core) return pt;
   auto marked = std::make_shared<proof_tree_core_node>(*core);
   marked->core_backjump = bj;
@@ -122,8 +119,15 @@ std::pair<heap_pos, heap_pos> get_rule_heap_pos(const goal& g, const rule& r) {
           return {left(cast::HView{x.view}), unkn};
         else if constexpr (std::is_same_v<T, rule_view_right>)
           return {unkn, right(cast::HView{x.view})};
-        else
+        else {
+          static_assert(
+              lib::is_one_of<T, rule_hypothesis, rule_theorem, rule_excl_mid, rule_pure_entail,
+                             rule_equal_left, rule_exists_left, rule_exists_right, rule_emp_left,
+                             rule_emp_right, rule_drop_left, rule_drop_right, rule_gen_left,
+                             rule_unfold_relation, rule_false_left, rule_infer_relation,
+                             rule_infer_entail>);
           return {unkn, unkn};
+        }
       },
       r->v);
 }
@@ -137,7 +141,7 @@ bool is_induction_ptc(const proof_tree_core& c) {
 }
 
 bool check_good_inductive_ptree(const proof_tree& pt) {
-  proof_tree_core core = core_of(get_ptree_status(pt));
+  proof_tree_core core = core_of_status(get_ptree_status(pt));
   return core && is_induction_ptc(core);
 }
 

@@ -14,6 +14,8 @@
 namespace proof {
 
 const ptree_status& get_ptree_status(const proof_tree& pt);
+// The core a PtValid or PtInfer status carries; null for the others.
+proof_tree_core core_of_status(const ptree_status& st);
 // MvlTrue, MvlFalse, MvlUnkn, MvlInfer for PtValid, PtInvalid, PtUnknown,
 // PtInfer.
 globals::mvl get_ptree_validity(const proof_tree& pt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "core/cast/builders.h"
 #include "core/cast/compare.h"
@@ -11,6 +12,7 @@
 #include "core/cast/unfold.h"
 #include "core/debug.h"
 #include "core/globals.h"
+#include "core/visit.h"
 #include "proof/print.h"
 #include "pure/normalize.h"
 
@@ -30,20 +32,20 @@ template <class Atom, class Atoms, class Rebuild>
 std::vector<std::pair<Atom, heap_form>> split_hf(const heap_form& hf, Atoms&& atoms,
                                                  Rebuild&& rebuild, const char* wand_msg) {
   std::vector<std::pair<Atom, heap_form>> r;
-  if (cast::is<HEmp>(hf)) return r;
-  if (auto* a = cast::as<HAtom>(hf)) {
-    for (auto& [x, others] : split_one(atoms(*a)))
-      r.emplace_back(x, rebuild(*a, std::move(others)));
-    return r;
-  }
-  if (auto* s = cast::as<HStar>(hf)) {
-    for (auto& [x, h1] : split_hf<Atom>(s->lhs, atoms, rebuild, wand_msg))
-      r.emplace_back(x, cast::mk_hstar(h1, s->rhs));
-    for (auto& [x, h2] : split_hf<Atom>(s->rhs, atoms, rebuild, wand_msg))
-      r.emplace_back(x, cast::mk_hstar(s->lhs, h2));
-    return r;
-  }
-  globals::error(wand_msg);
+  std::visit(lib::overloaded{[](const HEmp&) {},
+                             [&](const HAtom& a) {
+                               for (auto& [x, others] : split_one(atoms(a)))
+                                 r.emplace_back(x, rebuild(a, std::move(others)));
+                             },
+                             [&](const HStar& s) {
+                               for (auto& [x, h1] : split_hf<Atom>(s.lhs, atoms, rebuild, wand_msg))
+                                 r.emplace_back(x, cast::mk_hstar(h1, s.rhs));
+                               for (auto& [x, h2] : split_hf<Atom>(s.rhs, atoms, rebuild, wand_msg))
+                                 r.emplace_back(x, cast::mk_hstar(s.lhs, h2));
+                             },
+                             [&](const HWand&) { globals::error(wand_msg); }},
+             hf->v);
+  return r;
 }
 
 std::vector<std::pair<data_form, heap_form>> split_hf_data(const heap_form& hf) {

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -648,6 +649,14 @@ struct verify_ifent {
 };
 
 // ---- access ------------------------------------------------------------------------------
+
+// The kinds are numbered as the alternatives are declared; a rule added to
+// one and not the other is a compile error here.
+static_assert(std::variant_size_v<rule_node::variant_t> ==
+              static_cast<size_t>(rule_kind::InferEnt) + 1);
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(rule_kind::InferEnt),
+                                                        rule_node::variant_t>,
+                             rule_infer_entail>);
 
 inline rule_kind kind_of(const rule& r) {
   return static_cast<rule_kind>(r->v.index());

@@ -13,9 +13,11 @@
 
 #include "core/debug.h"
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/lib.h"
+#include "core/visit.h"
 #include "proof/print.h"
 #include "proof/profile.h"
 #include "proof/query_tree.h"
@@ -29,6 +31,8 @@ using proof::proof_tree_core;
 namespace {
 
 constexpr std::string_view negex_close = "</negex>\n";
+// The examples file is kept from other users' eyes.
+constexpr mode_t negex_create_mode = 0640;
 
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   return dump_list(
@@ -43,10 +47,16 @@ const proof::goal& root_goal(const proof_tree& pt) {
   return std::visit([](const auto& n) -> const proof::goal& { return n.goal; }, pt->v);
 }
 
+// The line shown in place of a tree without a valid core (a valid tree is
+// never shown this way; it keeps the text it always fell back to).
 std::string status_text(const proof::ptree_status& st) {
-  if (std::holds_alternative<proof::PtInvalid>(st)) return "Proof tree status: Invalid";
-  if (std::holds_alternative<proof::PtUnknown>(st)) return "Proof tree status: Unknown";
-  return "Proof tree status: Infer";
+  return std::visit(
+      lib::overloaded{
+          [](const proof::PtInvalid&) -> std::string { return "Proof tree status: Invalid"; },
+          [](const proof::PtUnknown&) -> std::string { return "Proof tree status: Unknown"; },
+          [](const proof::PtValid&) -> std::string { return "Proof tree status: Infer"; },
+          [](const proof::PtInfer&) -> std::string { return "Proof tree status: Infer"; }},
+      st);
 }
 
 // Goal and rule texts write comparisons as "\\<" and "\\<="; inside an
@@ -106,46 +116,35 @@ std::string input_name(const cast::program& prog) {
   throw globals::Failure(path + ": " + std::strerror(err));
 }
 
-bool pwrite_all(int fd, std::string_view text, off_t offset) {
-  while (!text.empty()) {
-    const ssize_t n = ::pwrite(fd, text.data(), text.size(), offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return true;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(path, errno);
-  int err = pwrite_all(fd, text, 0) ? 0 : errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) fail(path, err);
-}
-
 void make_output_dir() {
   (void)::mkdir(globals::output_dir.c_str(), 0755);
 }
 
-// True when the last bytes of the file are the closing line of the
-// examples.
-bool ends_with_close(int fd, off_t len) {
-  const auto n = static_cast<off_t>(negex_close.size());
-  if (len < n) return false;
-  char buf[16];
-  size_t got = 0;
-  while (got < negex_close.size()) {
-    const ssize_t r =
-        ::pread(fd, buf + got, negex_close.size() - got, len - n + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
+// The bytes of an existing regular file; the empty text when there is no
+// file, or when it is a device or pipe (which has no content to keep and may
+// never end).
+std::string existing_content(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    fail(path, errno);
   }
-  return std::string_view(buf, got) == negex_close;
+  if (!S_ISREG(st.st_mode)) return {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(path, errno);
+  std::string out;
+  char buf[1 << 16];
+  int err = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (err != 0) fail(path, err);
+  return out;
 }
 
 }  // namespace
@@ -222,7 +221,7 @@ void export_ptree(const proof_tree& pt) {
   const std::string file = lib::trim(xml_ptree_file);
   if (file.empty()) globals::error("XML: dump_ptree: output file is not specified!");
   debug::pprint("Dumpping proof tree to file: " + file + "...");
-  write_file(file, dump_ptree(pt) + "\n");
+  file_write::write_whole(file, dump_ptree(pt) + "\n");
 }
 
 void export_ptree_profile(const cast::program& prog, const proof_tree& pt) {
@@ -232,7 +231,7 @@ void export_ptree_profile(const cast::program& prog, const proof_tree& pt) {
     file = default_profile_file(prog, pt);
   }
   debug::pprint("Dumpping proof profile to: " + file + "...");
-  write_file(file, dump_ptree_profile(prog, pt) + "\n");
+  file_write::write_whole(file, dump_ptree_profile(prog, pt) + "\n");
 }
 
 void export_negative_goal_rule(const cast::program& prog, const proof::goal& g,
@@ -243,27 +242,18 @@ void export_negative_goal_rule(const cast::program& prog, const proof::goal& g,
   debug::pprint("Dumping negative example to: " + file + "...");
   const std::string example = dump_ptree_node_profile(prog, g, r) + "\n\n";
 
-  // Read access only to check the closing line before writing over it.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
-  if (fd < 0) fail(file, errno);
-  int err = 0;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (st.st_size <= static_cast<off_t>(xml_header.size())) {
-    const std::string text =
-        std::string(xml_header) + "<negex>\n\n" + example + std::string(negex_close);
-    if (!pwrite_all(fd, text, 0)) err = errno;
+  const std::string old = existing_content(file);
+  std::string text;
+  if (old.size() <= xml_header.size()) {
+    text = std::string(xml_header) + "<negex>\n\n" + example + std::string(negex_close);
   } else {
     // The new example takes the place of the closing line and the closing
     // line follows it. A file that does not end with that line keeps all of
     // its bytes: the example is appended after them.
-    const off_t len = st.st_size;
-    const off_t at = ends_with_close(fd, len) ? len - static_cast<off_t>(negex_close.size()) : len;
-    if (!pwrite_all(fd, example + std::string(negex_close), at)) err = errno;
+    const size_t at = old.ends_with(negex_close) ? old.size() - negex_close.size() : old.size();
+    text = old.substr(0, at) + example + std::string(negex_close);
   }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) fail(file, err);
+  file_write::write_whole(file, text, negex_create_mode);
 }
 
 void clean_profile_files(const cast::program& prog) {

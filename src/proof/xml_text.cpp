@@ -5,7 +5,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/cast/printers.h"
 #include "core/lib.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 
 namespace xml {
 
@@ -13,54 +16,12 @@ using namespace cast;
 
 namespace {
 
-// |n| without overflow for the smallest integer.
-std::string pr_magnitude(int64_t n) {
-  const uint64_t m = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  return std::to_string(m);
+std::string op_text(bin_op op) {
+  return std::string(spelling::spell(spelling::escaped_ops, op));
 }
 
-std::string pr_func(func f) {
-  switch (f) {
-    case func::Max:
-      return "max";
-    case func::Min:
-      return "min";
-    case func::Abs:
-      return "abs";
-  }
-  return "";
-}
-
-std::string pr_bin_op(bin_op op) {
-  switch (op) {
-    case bin_op::Add:
-      return "+";
-    case bin_op::Sub:
-      return "-";
-    case bin_op::Mul:
-      return "\\*";
-    case bin_op::Div:
-      return "/";
-  }
-  return "";
-}
-
-std::string pr_bin_rel(bin_rel r) {
-  switch (r) {
-    case bin_rel::Lt:
-      return "\\<";
-    case bin_rel::Le:
-      return "\\<=";
-    case bin_rel::Gt:
-      return "\\>";
-    case bin_rel::Ge:
-      return "\\>=";
-    case bin_rel::Eq:
-      return "=";
-    case bin_rel::Ne:
-      return "!=";
-  }
-  return "";
+std::string rel_text(bin_rel r) {
+  return std::string(spelling::spell(spelling::xml_rels, r));
 }
 
 bool is_conj_or_disj(const pure_form& pf) {
@@ -76,13 +37,6 @@ std::string dump_quantified_pf(const char* keyword, const std::vector<var>& vs,
   std::string b = paren_if(is_conj_or_disj(body), dump_pf(body));
   if (vs.empty()) return b;
   return std::string(keyword) + dump_vars(vs) + ". " + b;
-}
-
-std::string dump_views(const std::vector<view_form>& vfs) {
-  return dump_list(vfs, dump_vf, " * ");
-}
-std::string dump_datas(const std::vector<data_form>& dfs) {
-  return dump_list(dfs, dump_df, " * ");
 }
 
 }  // namespace
@@ -135,9 +89,11 @@ std::string dump_exp(const exp& e) {
         else if constexpr (std::is_same_v<T, LTerm>)
           return dump_lterm(x.lt);
         else if constexpr (std::is_same_v<T, Func>)
-          return pr_func(x.fn) + "(" + dump_exps(x.args) + ")";
-        else
-          return dump_exp(x.lhs) + " " + pr_bin_op(x.op) + " " + dump_exp(x.rhs);
+          return cast::pr_func(x.fn) + "(" + dump_exps(x.args) + ")";
+        else {
+          static_assert(lib::is_one_of<T, BinOp>);
+          return dump_exp(x.lhs) + " " + op_text(x.op) + " " + dump_exp(x.rhs);
+        }
       },
       e->v);
 }
@@ -148,23 +104,7 @@ std::string dump_exps(const std::vector<exp>& es) {
 }
 
 std::string dump_lterm(const lterm& lt) {
-  std::string s;
-  bool first = true;
-  for (const auto& t : lt.terms) {
-    const std::string name = dump_var(t.v);
-    const std::string txt =
-        (t.coef == 1 || t.coef == -1) ? name : pr_magnitude(t.coef) + " \\* " + name;
-    if (first)
-      s += t.coef >= 0 ? txt : "-" + txt;
-    else
-      s += (t.coef >= 0 ? " + " : " - ") + txt;
-    first = false;
-  }
-  const int64_t k = lt.constant;
-  if (s.empty()) return lib::pr_int(k);
-  if (k == 0) return s;
-  if (k > 0) return s + " + " + lib::pr_int(k);
-  return s + " - " + pr_magnitude(k);
+  return pr_lterm_infix(lt, [](const globals::var& v) { return dump_var(v); });
 }
 
 std::string dump_rf(const rform& rf) {
@@ -178,7 +118,7 @@ std::string dump_pf(const pure_form& pf) {
         if constexpr (std::is_same_v<T, BConst>) {
           return x.value ? "true" : "false";
         } else if constexpr (std::is_same_v<T, BinRel>) {
-          return dump_exp(x.lhs) + " " + pr_bin_rel(x.rel) + " " + dump_exp(x.rhs);
+          return dump_exp(x.lhs) + " " + rel_text(x.rel) + " " + dump_exp(x.rhs);
         } else if constexpr (std::is_same_v<T, PRel>) {
           return escape(x.rf.name) + "(" + dump_exps(x.rf.args) + ")";
         } else if constexpr (std::is_same_v<T, PNeg>) {
@@ -194,6 +134,7 @@ std::string dump_pf(const pure_form& pf) {
         } else if constexpr (std::is_same_v<T, PForall>) {
           return dump_quantified_pf("forall ", x.vars, x.body);
         } else {
+          static_assert(lib::is_one_of<T, PExists>);
           return dump_quantified_pf("exists ", x.vars, x.body);
         }
       },
@@ -215,14 +156,14 @@ std::string dump_hf(const heap_form& hf) {
         if constexpr (std::is_same_v<T, HEmp>) {
           return "emp";
         } else if constexpr (std::is_same_v<T, HAtom>) {
-          if (x.dfs.empty() && x.vfs.empty()) return "emp";
-          if (x.vfs.empty()) return dump_datas(x.dfs);
-          if (x.dfs.empty()) return dump_views(x.vfs);
-          return dump_datas(x.dfs) + " * " + dump_views(x.vfs);
+          return pr_hatom_infix(
+              x, [](const data_form& d) { return dump_df(d); },
+              [](const view_form& v) { return dump_vf(v); });
         } else if constexpr (std::is_same_v<T, HStar>) {
           return paren_if(is<HWand>(x.lhs), dump_hf(x.lhs)) + " * " +
                  paren_if(is<HWand>(x.rhs), dump_hf(x.rhs));
         } else {
+          static_assert(lib::is_one_of<T, HWand>);
           return paren_if(is<HStar>(x.lhs), dump_hf(x.lhs)) + " --* " +
                  paren_if(is<HStar>(x.rhs), dump_hf(x.rhs));
         }
@@ -242,6 +183,7 @@ std::string dump_f(const formula& f) {
           if (x.vars.empty()) return dump_f(x.body);
           return "(exists " + dump_vars(x.vars) + ". " + dump_f(x.body) + ")";
         } else {
+          static_assert(lib::is_one_of<T, FForall>);
           if (x.vars.empty()) return dump_f(x.body);
           return "(forall " + dump_vars(x.vars) + "\\," + dump_f(x.body) + ")";
         }

@@ -3,6 +3,7 @@
 // equalities, and the elimination of linear integer equalities.
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/visit.h"
 #include "pure/math.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
@@ -42,6 +43,7 @@ pure_form simplify_redundant_pf(const pure_form& pf) {
             return std::make_shared<const pure_form_node>(
                 N{n.vars, simplify_redundant_pf(n.body), n.pos});
           } else {
+            static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
             return pf;
           }
         },
@@ -133,6 +135,7 @@ static pure_form tauto_pf(const pure_form& pf) {
           if (kept.empty()) return b;
           return std::make_shared<const pure_form_node>(N{kept, b, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, PRel>);
           return pf;
         }
       },
@@ -153,6 +156,7 @@ static formula map_base_drop_unused(const formula& f, F&& on_base) {
         if constexpr (std::is_same_v<N, FBase>) {
           return on_base(n);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           formula b = map_base_drop_unused(n.body, on_base);
           vars kept = intersect_vs(n.vars, fv(b));
           if (kept.empty()) return b;
@@ -249,6 +253,7 @@ static pure_form arith_pf(const pure_form& pf) {
         } else if constexpr (std::is_same_v<N, PForall> || std::is_same_v<N, PExists>) {
           return std::make_shared<const pure_form_node>(N{n.vars, arith_pf(n.body), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, PRel>);
           return pf;
         }
       },
@@ -295,6 +300,7 @@ static heap_form arith_hf(const heap_form& hf) {
         } else if constexpr (std::is_same_v<N, HStar> || std::is_same_v<N, HWand>) {
           return std::make_shared<const heap_form_node>(N{arith_hf(n.lhs), arith_hf(n.rhs), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, HEmp>);
           return hf;
         }
       },

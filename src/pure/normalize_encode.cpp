@@ -4,6 +4,7 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/lib_comb.h"
+#include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
 
@@ -231,6 +232,7 @@ static pure_form currify_prel_rec(const pure_form& pf, std::vector<pure_form>& e
           return std::make_shared<const pure_form_node>(
               N{n.vars, currify_prel_rec(n.body, eqs), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel>);
           return pf;
         }
       },
@@ -284,6 +286,7 @@ static heap_form currify_hf(const heap_form& hf, constr_typ constr, std::vector<
         } else if constexpr (std::is_same_v<N, HWand>) {
           globals::error("currify_f: not expect: " + pr_hf(hf));
         } else {
+          static_assert(lib::is_one_of<N, HEmp>);
           return hf;
         }
       },
@@ -301,6 +304,7 @@ static formula currify_f_rec(const formula& f, constr_typ constr) {
           parts.insert(parts.end(), eqs.begin(), eqs.end());
           return R::fbase(h, mk_pconj(parts), n.pos);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return std::make_shared<const formula_node>(
               N{n.vars, currify_f_rec(n.body, constr), n.pos});
         }

@@ -3,6 +3,7 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/lib_comb.h"
+#include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
 
@@ -26,6 +27,7 @@ static pure_form rebuild_children(const pure_form& pf, F&& rec) {
         } else if constexpr (std::is_same_v<N, PForall> || std::is_same_v<N, PExists>) {
           return std::make_shared<const pure_form_node>(N{n.vars, rec(n.body), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },
@@ -153,6 +155,7 @@ static std::optional<pure_form> filter_opt(const std::function<bool(const pure_f
           if (ms.empty()) return std::nullopt;
           return R::pconj(std::move(ms), n.pos);
         } else {
+          static_assert(lib::is_one_of<N, PRel, PForall, PExists>);
           auto b = filter_opt(keep, n.body);
           if (!b) return std::nullopt;
           return std::make_shared<const pure_form_node>(N{n.vars, *b, n.pos});

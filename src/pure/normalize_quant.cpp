@@ -3,6 +3,7 @@
 // fixed by equalities, dropping unused bound variables, and stripping.
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
 
@@ -81,6 +82,7 @@ static pure_form push_pf(const pure_form& pf) {
         } else if constexpr (std::is_same_v<N, PExists>) {
           return push_exists(n.vars, push_pf(n.body), n.pos);
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },
@@ -143,6 +145,7 @@ pure_form rename_shadowing_var_pf(const vars& used, const pure_form& pf) {
           pure_form b2 = rename_shadowing_var_pf(concat(nvs, used), body);
           return std::make_shared<const pure_form_node>(N{nvs, b2, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },
@@ -158,6 +161,7 @@ formula rename_shadowing_var(const vars& used, const formula& f) {
         if constexpr (std::is_same_v<N, FBase>) {
           return f;
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           auto [nvs, rn] = create_unshadowing_renaming(n.vars, used);
           formula body = rename_var_f(rn, n.body);
           formula b2 = rename_shadowing_var(concat(nvs, used), body);
@@ -207,6 +211,7 @@ static pure_form combine_pf(const pure_form& pf) {
                 N{concat(n.vars, inner->vars), inner->body, n.pos});
           return std::make_shared<const pure_form_node>(N{n.vars, b, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },
@@ -224,6 +229,7 @@ static formula combine_f(const formula& f) {
         if constexpr (std::is_same_v<N, FBase>) {
           return R::fbase(n.hf, combine_qvars_pf(n.pf), n.pos);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           formula b = combine_f(n.body);
           if (auto* inner = as<N>(b))
             return std::make_shared<const formula_node>(
@@ -289,6 +295,7 @@ static pure_form elim_pf(const pure_form& pf) {
           if (rest.empty()) return b2;
           return elim_pf(R::pexists(rest, b2, n.pos));
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },
@@ -335,6 +342,7 @@ static pure_form unused_pf(const pure_form& pf) {
           if (kept.empty()) return b;
           return std::make_shared<const pure_form_node>(N{kept, b, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },
@@ -393,6 +401,7 @@ pure_form remove_all_qvars_pf(const pure_form& pf) {
         } else if constexpr (std::is_same_v<N, PForall> || std::is_same_v<N, PExists>) {
           return remove_all_qvars_pf(n.body);
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return pf;
         }
       },

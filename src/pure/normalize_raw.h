@@ -4,11 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/cast/defaults.h"
 #include "core/cast/types.h"
+#include "core/visit.h"
 
 namespace normalize::raw {
 
@@ -67,30 +70,35 @@ inline heap_form hwand(const heap_form& a, const heap_form& b, const pos& p) {
 // does not rename bound variables, so replacing a variable by an expression
 // that mentions one of these could capture it.
 inline void bound_vars_pf(const pure_form& pf, std::vector<var>& out) {
-  if (auto* n = as<PNeg>(pf)) {
-    bound_vars_pf(n->body, out);
-  } else if (auto* c = as<PConj>(pf)) {
-    for (const auto& m : c->members) bound_vars_pf(m, out);
-  } else if (auto* d = as<PDisj>(pf)) {
-    for (const auto& m : d->members) bound_vars_pf(m, out);
-  } else if (auto* q = as<PForall>(pf)) {
-    out.insert(out.end(), q->vars.begin(), q->vars.end());
-    bound_vars_pf(q->body, out);
-  } else if (auto* e = as<PExists>(pf)) {
-    out.insert(out.end(), e->vars.begin(), e->vars.end());
-    bound_vars_pf(e->body, out);
-  }
+  std::visit(
+      [&](const auto& n) {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, PNeg>) {
+          bound_vars_pf(n.body, out);
+        } else if constexpr (lib::is_one_of<N, PConj, PDisj>) {
+          for (const auto& m : n.members) bound_vars_pf(m, out);
+        } else if constexpr (lib::is_one_of<N, PForall, PExists>) {
+          out.insert(out.end(), n.vars.begin(), n.vars.end());
+          bound_vars_pf(n.body, out);
+        } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);  // binds nothing
+        }
+      },
+      pf->v);
 }
 inline void bound_vars_f(const formula& f, std::vector<var>& out) {
-  if (auto* b = as<FBase>(f)) {
-    bound_vars_pf(b->pf, out);
-  } else if (auto* q = as<FExists>(f)) {
-    out.insert(out.end(), q->vars.begin(), q->vars.end());
-    bound_vars_f(q->body, out);
-  } else if (auto* a = as<FForall>(f)) {
-    out.insert(out.end(), a->vars.begin(), a->vars.end());
-    bound_vars_f(a->body, out);
-  }
+  std::visit(
+      [&](const auto& n) {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, FBase>) {
+          bound_vars_pf(n.pf, out);
+        } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
+          out.insert(out.end(), n.vars.begin(), n.vars.end());
+          bound_vars_f(n.body, out);
+        }
+      },
+      f->v);
 }
 // Printers for tracing.
 inline std::string ppf(const pure_form& x) {

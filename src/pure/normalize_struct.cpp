@@ -2,6 +2,7 @@
 // removal of empty heaps; and the fixed pipelines that chain all passes.
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
 
@@ -34,23 +35,30 @@ static pure_form nnf(const pure_form& pf, const std::vector<rel_defn>* rels) {
           return std::make_shared<const pure_form_node>(N{n.vars, nnf(n.body, rels), np});
         } else if constexpr (std::is_same_v<N, PNeg>) {
           const pure_form& b = n.body;
-          if (is<BConst>(b) || is<BinRel>(b)) return mk_pneg(b, n.pos);
-          if (is<PRel>(b)) return pf;
-          if (auto* inner = as<PNeg>(b)) return nnf(inner->body, rels);
-          if (auto* c = as<PConj>(b)) {
-            std::vector<pure_form> ms;
-            for (const auto& m : c->members) ms.push_back(nnf(mk_pneg(m), rels));
-            return R::pdisj(std::move(ms), np);
-          }
-          if (auto* d = as<PDisj>(b)) {
-            std::vector<pure_form> ms;
-            for (const auto& m : d->members) ms.push_back(nnf(mk_pneg(m), rels));
-            return R::pconj(std::move(ms), np);
-          }
-          if (auto* q = as<PForall>(b)) return R::pexists(q->vars, nnf(mk_pneg(q->body), rels), np);
-          auto* q = as<PExists>(b);
-          return R::pforall(q->vars, nnf(mk_pneg(q->body), rels), np);
+          return std::visit(
+              [&](const auto& in) -> pure_form {
+                using In = std::decay_t<decltype(in)>;
+                if constexpr (lib::is_one_of<In, BConst, BinRel>) {
+                  return mk_pneg(b, n.pos);
+                } else if constexpr (std::is_same_v<In, PRel>) {
+                  return pf;
+                } else if constexpr (std::is_same_v<In, PNeg>) {
+                  return nnf(in.body, rels);
+                } else if constexpr (lib::is_one_of<In, PConj, PDisj>) {
+                  std::vector<pure_form> ms;
+                  for (const auto& m : in.members) ms.push_back(nnf(mk_pneg(m), rels));
+                  return std::is_same_v<In, PConj> ? R::pdisj(std::move(ms), np)
+                                                   : R::pconj(std::move(ms), np);
+                } else if constexpr (std::is_same_v<In, PForall>) {
+                  return R::pexists(in.vars, nnf(mk_pneg(in.body), rels), np);
+                } else {
+                  static_assert(std::is_same_v<In, PExists>);
+                  return R::pforall(in.vars, nnf(mk_pneg(in.body), rels), np);
+                }
+              },
+              b->v);
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel>);
           return pf;
         }
       },
@@ -70,6 +78,7 @@ static formula map_base(const formula& f, F&& on_pf) {
         if constexpr (std::is_same_v<N, FBase>) {
           return R::fbase(n.hf, on_pf(n.pf), n.pos);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return std::make_shared<const formula_node>(N{n.vars, map_base(n.body, on_pf), n.pos});
         }
       },
@@ -109,6 +118,7 @@ heap_form simplify_emp_hf(const heap_form& hf) {
         } else if constexpr (std::is_same_v<N, HWand>) {
           globals::error("simplify_emp_hf: handle Wand later");
         } else {
+          static_assert(lib::is_one_of<N, HEmp>);
           return hf;
         }
       },
@@ -122,6 +132,7 @@ formula simplify_emp(const formula& f) {
         if constexpr (std::is_same_v<N, FBase>) {
           return R::fbase(simplify_emp_hf(n.hf), n.pf, n.pos);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return std::make_shared<const formula_node>(N{n.vars, simplify_emp(n.body), n.pos});
         }
       },

@@ -3,6 +3,7 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/lib_time.h"
+#include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/z3bin.h"
 
@@ -62,6 +63,7 @@ static void key_exp(const exp& e, std::string& out) {
           for (const auto& a : n.args) key_exp(a, out);
           out += ')';
         } else {
+          static_assert(lib::is_one_of<N, BinOp>);
           out += 'B' + std::to_string(static_cast<int>(n.op)) + '(';
           key_exp(n.lhs, out);
           key_exp(n.rhs, out);
@@ -103,6 +105,7 @@ static void key_pf(const pure_form& pf, std::string& out) {
           for (const auto& m : n.members) key_pf(m, out);
           out += ')';
         } else {
+          static_assert(lib::is_one_of<N, PForall, PExists>);
           out += std::is_same_v<N, PForall> ? 'A' : 'E';
           key_vars(n.vars, out);
           out += '(';

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "core/cast/defaults.h"
@@ -9,6 +10,8 @@
 #include "core/cast/vars.h"
 #include "core/debug.h"
 #include "core/lib_print.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 #include "pure/z3bin.h"
 
 namespace z3bin {
@@ -83,29 +86,11 @@ std::string trans_typ(const globals::typ&) {
 }
 
 std::string trans_bin_op(cast::bin_op op) {
-  switch (op) {
-    case cast::bin_op::Add:
-      return "+";
-    case cast::bin_op::Sub:
-      return "-";
-    case cast::bin_op::Mul:
-      return "*";
-    case cast::bin_op::Div:
-      return "/";
-  }
-  return "";
+  return std::string(spelling::spell(spelling::plain_ops, op));
 }
 
 std::string trans_func(cast::func f) {
-  switch (f) {
-    case cast::func::Max:
-      return "max_int";
-    case cast::func::Min:
-      return "min_int";
-    case cast::func::Abs:
-      return "abs_int";
-  }
-  return "";
+  return std::string(spelling::spell(spelling::smt_funcs, f));
 }
 
 std::string trans_var(const globals::var& v) {
@@ -125,33 +110,40 @@ std::string trans_exp(const cast::exp& e) {
 }
 
 std::string trans_exp_x(const cast::exp& e) {
-  if (cast::is<cast::NullConst>(e)) return "0";
-  if (const auto* v = cast::as<cast::Var>(e)) return trans_var(v->v);
-  if (const auto* c = cast::as<cast::IConst>(e)) return trans_int(c->value);
-  if (const auto* lt = cast::as<cast::LTerm>(e)) return trans_lterm(lt->lt);
-  if (const auto* f = cast::as<cast::Func>(e)) {
-    if (f->fn == cast::func::Abs) {
-      if (f->args.size() != 1) globals::error("z3bin: trans_exp: abs: expect only 1 argument");
-      return "(" + trans_func(f->fn) + " " + trans_exp(f->args.front()) + ")";
-    }
-    if (f->args.empty()) globals::error("z3bin: trans_exp: min/max: expect at least 1 argument");
-    std::string name = trans_func(f->fn);
-    std::string text = trans_exp(f->args.front());
-    for (size_t i = 1; i < f->args.size(); ++i)
-      text = "(" + name + " " + text + " " + trans_exp(f->args[i]) + ")";
-    return text;
-  }
-  const auto& b = std::get<cast::BinOp>(e->v);
-  // On integer operands the solver's "/" is the division of reals (7/2 is
-  // 3.5, so x = 7 would refute x/2 = 3). Our division is on integers and
-  // truncates toward zero; the solver's "div" rounds toward minus infinity
-  // for a negative dividend, so that case divides the negated dividend.
-  if (b.op == cast::bin_op::Div) {
-    std::string a = trans_exp(b.lhs);
-    std::string d = trans_exp(b.rhs);
-    return "(ite (>= " + a + " 0) (div " + a + " " + d + ") (- (div (- " + a + ") " + d + ")))";
-  }
-  return "(" + trans_bin_op(b.op) + " " + trans_exp(b.lhs) + " " + trans_exp(b.rhs) + ")";
+  return std::visit(
+      lib::overloaded{[](const cast::NullConst&) -> std::string { return "0"; },
+                      [](const cast::Var& v) { return trans_var(v.v); },
+                      [](const cast::IConst& c) { return trans_int(c.value); },
+                      [](const cast::LTerm& lt) { return trans_lterm(lt.lt); },
+                      [](const cast::Func& f) {
+                        if (f.fn == cast::func::Abs) {
+                          if (f.args.size() != 1)
+                            globals::error("z3bin: trans_exp: abs: expect only 1 argument");
+                          return "(" + trans_func(f.fn) + " " + trans_exp(f.args.front()) + ")";
+                        }
+                        if (f.args.empty())
+                          globals::error("z3bin: trans_exp: min/max: expect at least 1 argument");
+                        std::string name = trans_func(f.fn);
+                        std::string text = trans_exp(f.args.front());
+                        for (size_t i = 1; i < f.args.size(); ++i)
+                          text = "(" + name + " " + text + " " + trans_exp(f.args[i]) + ")";
+                        return text;
+                      },
+                      [](const cast::BinOp& b) {
+                        // On integer operands the solver's "/" is the division of reals (7/2 is
+                        // 3.5, so x = 7 would refute x/2 = 3). Our division is on integers and
+                        // truncates toward zero; the solver's "div" rounds toward minus infinity
+                        // for a negative dividend, so that case divides the negated dividend.
+                        if (b.op == cast::bin_op::Div) {
+                          std::string a = trans_exp(b.lhs);
+                          std::string d = trans_exp(b.rhs);
+                          return "(ite (>= " + a + " 0) (div " + a + " " + d + ") (- (div (- " + a +
+                                 ") " + d + ")))";
+                        }
+                        return "(" + trans_bin_op(b.op) + " " + trans_exp(b.lhs) + " " +
+                               trans_exp(b.rhs) + ")";
+                      }},
+      e->v);
 }
 
 std::string trans_pf(const cast::pure_form& pf) {
@@ -160,50 +152,57 @@ std::string trans_pf(const cast::pure_form& pf) {
 }
 
 std::string trans_pf_x(const cast::pure_form& pf) {
-  if (const auto* b = cast::as<cast::BConst>(pf)) return trans_bool(b->value);
-  if (const auto* r = cast::as<cast::BinRel>(pf)) {
-    std::string a = trans_exp(r->lhs);
-    std::string c = trans_exp(r->rhs);
-    switch (r->rel) {
-      case cast::bin_rel::Lt:
-        return "(< " + a + " " + c + ")";
-      case cast::bin_rel::Le:
-        return "(<= " + a + " " + c + ")";
-      case cast::bin_rel::Gt:
-        return "(> " + a + " " + c + ")";
-      case cast::bin_rel::Ge:
-        return "(>= " + a + " " + c + ")";
-      case cast::bin_rel::Eq:
-        return "(= " + a + " " + c + ")";
-      case cast::bin_rel::Ne:
-        return "(not (= " + a + " " + c + "))";
-    }
-  }
-  if (const auto* r = cast::as<cast::PRel>(pf)) {
-    // "(r )" is not SMT-LIB: a relation without arguments is a constant.
-    if (r->rf.args.empty()) return smt_name(r->rf.name);
-    std::vector<std::string> args;
-    args.reserve(r->rf.args.size());
-    for (const auto& a : r->rf.args) args.push_back(trans_exp(a));
-    return "(" + smt_name(r->rf.name) + " " + join(args, " ") + ")";
-  }
-  if (const auto* n = cast::as<cast::PNeg>(pf)) return "(not " + trans_pf(n->body) + ")";
   auto members = [](const std::vector<cast::pure_form>& ms) {
     std::vector<std::string> ts;
     ts.reserve(ms.size());
     for (const auto& m : ms) ts.push_back(trans_pf(m));
     return join(ts, " ");
   };
-  // The solver rejects a connective without operands, and a rejected
-  // assertion would silently change the question: write the unit instead.
-  if (const auto* c = cast::as<cast::PConj>(pf))
-    return c->members.empty() ? "true" : "(and " + members(c->members) + ")";
-  if (const auto* d = cast::as<cast::PDisj>(pf))
-    return d->members.empty() ? "false" : "(or " + members(d->members) + ")";
-  if (const auto* q = cast::as<cast::PForall>(pf))
-    return "(forall (" + bindings(q->vars) + ") " + trans_pf(q->body) + ")";
-  const auto& q = std::get<cast::PExists>(pf->v);
-  return "(exists (" + bindings(q.vars) + ") " + trans_pf(q.body) + ")";
+  return std::visit(
+      lib::overloaded{[](const cast::BConst& b) { return trans_bool(b.value); },
+                      [](const cast::BinRel& r) -> std::string {
+                        std::string a = trans_exp(r.lhs);
+                        std::string c = trans_exp(r.rhs);
+                        switch (r.rel) {
+                          case cast::bin_rel::Lt:
+                            return "(< " + a + " " + c + ")";
+                          case cast::bin_rel::Le:
+                            return "(<= " + a + " " + c + ")";
+                          case cast::bin_rel::Gt:
+                            return "(> " + a + " " + c + ")";
+                          case cast::bin_rel::Ge:
+                            return "(>= " + a + " " + c + ")";
+                          case cast::bin_rel::Eq:
+                            return "(= " + a + " " + c + ")";
+                          case cast::bin_rel::Ne:
+                            return "(not (= " + a + " " + c + "))";
+                        }
+                        return {};
+                      },
+                      [](const cast::PRel& r) {
+                        // "(r )" is not SMT-LIB: a relation without arguments is a constant.
+                        if (r.rf.args.empty()) return smt_name(r.rf.name);
+                        std::vector<std::string> args;
+                        args.reserve(r.rf.args.size());
+                        for (const auto& a : r.rf.args) args.push_back(trans_exp(a));
+                        return "(" + smt_name(r.rf.name) + " " + join(args, " ") + ")";
+                      },
+                      [](const cast::PNeg& n) { return "(not " + trans_pf(n.body) + ")"; },
+                      // The solver rejects a connective without operands, and a rejected
+                      // assertion would silently change the question: write the unit instead.
+                      [&](const cast::PConj& c) -> std::string {
+                        return c.members.empty() ? "true" : "(and " + members(c.members) + ")";
+                      },
+                      [&](const cast::PDisj& d) -> std::string {
+                        return d.members.empty() ? "false" : "(or " + members(d.members) + ")";
+                      },
+                      [](const cast::PForall& q) {
+                        return "(forall (" + bindings(q.vars) + ") " + trans_pf(q.body) + ")";
+                      },
+                      [](const cast::PExists& q) {
+                        return "(exists (" + bindings(q.vars) + ") " + trans_pf(q.body) + ")";
+                      }},
+      pf->v);
 }
 
 std::string define_func(cast::func f) {

@@ -1,6 +1,7 @@
 // The run as a careless or hostile user meets it: stop signals while the
 // solver works, exports onto files that must survive, inputs that never end
 // and results that cannot be written.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,17 +12,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
-#include <dirent.h>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_write.h"
 #include "core/globals.h"
 #include "core/interrupt.h"
-#include "frontend/export_file.h"
 #include "frontend/syntax/parser.h"
 #include "support/test_support.h"
 
@@ -199,9 +199,9 @@ TEST_F(ExportDir, InterruptedExportLeavesNoTemporary) {
     ASSERT_EQ(interrupt::pending_signal(), SIGTERM);
     try {
       if (round == 0)
-        export_file::write_whole(dir + "/a.tst", big);
+        file_write::write_whole(dir + "/a.tst", big);
       else
-        export_file::write_all_or_none({{dir + "/a.tst", big}, {dir + "/a.defs", big}});
+        file_write::write_all_or_none({{dir + "/a.tst", big}, {dir + "/a.defs", big}});
       ADD_FAILURE() << "the export did not notice the signal";
     } catch (const interrupt::Interrupted& e) {
       EXPECT_EQ(e.signal, SIGTERM);

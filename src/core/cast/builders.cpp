@@ -1,6 +1,8 @@
 #include "core/cast/builders.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "core/cast/compare.h"
 #include "core/cast/defaults.h"
@@ -9,6 +11,7 @@
 #include "core/cast/vars.h"
 #include "core/debug.h"
 #include "core/lib_print.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -206,14 +209,18 @@ heap_form star(const heap_form& h1, const heap_form& h2, const pos& p) {
 // (silently) when a quantifier binds a variable free in the added part.
 template <class AtBase, class Warn>
 formula descend(const formula& f, const std::vector<var>& added_fv, AtBase&& at_base, Warn&& warn) {
-  if (auto* b = as<FBase>(f)) return at_base(*b);
-  if (auto* e = as<FExists>(f)) {
-    if (intersected_vs(e->vars, added_fv)) warn();
-    return node_f(FExists{e->vars, descend(e->body, added_fv, at_base, warn), e->pos});
-  }
-  const auto& a = std::get<FForall>(f->v);
-  if (intersected_vs(a.vars, added_fv)) warn();
-  return node_f(FForall{a.vars, descend(a.body, added_fv, at_base, warn), a.pos});
+  return std::visit(
+      [&](const auto& n) -> formula {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, FBase>) {
+          return at_base(n);
+        } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
+          if (intersected_vs(n.vars, added_fv)) warn();
+          return node_f(N{n.vars, descend(n.body, added_fv, at_base, warn), n.pos});
+        }
+      },
+      f->v);
 }
 
 // Existential or universal quantification of a formula.

@@ -4,6 +4,7 @@
 #include "core/cast/printers.h"
 #include "core/debug.h"
 #include "core/lib.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -116,6 +117,7 @@ bool eq_exp_basic(const exp& a, const exp& b) {
           const BinOp* y = as<BinOp>(b);
           return y && x.op == y->op && eq_exp_basic(x.lhs, y->lhs) && eq_exp_basic(x.rhs, y->rhs);
         } else {
+          static_assert(lib::is_one_of<T, LTerm, Func>);
           return false;  // LTerm and Func: never equal, not even to themselves
         }
       },
@@ -178,6 +180,7 @@ bool eq_pf(const pure_form& a, const pure_form& b) {
             if (!eq_pf(x.members[i], y.members[i])) return false;
           return true;
         } else {
+          static_assert(lib::is_one_of<T, PForall, PExists>);
           return eq_vars(x.vars, y.vars) && eq_pf(x.body, y.body);
         }
       },

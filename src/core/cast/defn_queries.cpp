@@ -11,6 +11,7 @@
 #include "core/cast/unfold.h"
 #include "core/globals.h"
 #include "core/lib_list.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -43,6 +44,7 @@ std::vector<std::string> recur_names(const view_defn& vd) {
         } else if constexpr (std::is_same_v<T, VrtNone> || std::is_same_v<T, VrtUnkn>) {
           return {};
         } else {
+          static_assert(lib::is_one_of<T, VrtMutual, VrtIndirect, VrtMix>);
           return t.names;
         }
       },

@@ -13,6 +13,7 @@
 #include "core/cast/vars.h"
 #include "core/debug.h"
 #include "core/lib_print.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -29,6 +30,7 @@ bool is_qform_pf(const pure_form& pf) {
         } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
           return std::any_of(n.members.begin(), n.members.end(), is_qform_pf);
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel>);
           return false;
         }
       },
@@ -67,6 +69,7 @@ bool has_pdisj_pf(const pure_form& pf) {
                              std::is_same_v<N, PExists>) {
           return has_pdisj_pf(n.body);
         } else {
+          static_assert(lib::is_one_of<N, BConst, BinRel, PRel, PExists>);
           return false;
         }
       },
@@ -85,6 +88,7 @@ bool has_neq_pf(const pure_form& pf) {
                              std::is_same_v<N, PExists>) {
           return has_neq_pf(n.body);
         } else {
+          static_assert(lib::is_one_of<N, BConst, PRel, PExists>);
           return false;
         }
       },
@@ -282,6 +286,7 @@ std::optional<pure_form> remove_rforms(const pure_form& pf) {
           if (ms.empty()) return std::nullopt;
           return std::make_shared<const pure_form_node>(N{std::move(ms), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, PForall, PExists>);
           auto body = remove_rforms(n.body);
           if (!body) return std::nullopt;
           return std::make_shared<const pure_form_node>(N{n.vars, *body, n.pos});
@@ -305,6 +310,7 @@ formula remove_all_rform(const formula& f) {
           return std::make_shared<const formula_node>(
               FBase{n.hf, remove_all_rform_pf(n.pf), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return std::make_shared<const formula_node>(N{n.vars, remove_all_rform(n.body), n.pos});
         }
       },

@@ -1,10 +1,12 @@
 #include "core/cast/formula_tests.h"
 
 #include <optional>
+#include <variant>
 
 #include "core/cast/compare.h"
 #include "core/cast/defaults.h"
 #include "core/globals.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -103,20 +105,27 @@ bool is_int_exp(const exp& e) {
 }
 
 bool is_zero_exp(const exp& e) {
-  if (auto* c = as<IConst>(e)) return c->value == 0;
-  if (auto* l = as<LTerm>(e)) return is_zero_lterm(l->lt);
-  if (auto* b = as<BinOp>(e)) {
-    switch (b->op) {
-      case bin_op::Mul:
-        return is_zero_exp(b->lhs) || is_zero_exp(b->rhs);
-      case bin_op::Add:
-      case bin_op::Sub:
-        return is_zero_exp(b->lhs) && is_zero_exp(b->rhs);
-      case bin_op::Div:
-        return is_zero_exp(b->lhs);
-    }
-  }
-  return false;
+  return std::visit(
+      lib::overloaded{[](const IConst& c) { return c.value == 0; },
+                      [](const LTerm& l) { return is_zero_lterm(l.lt); },
+                      [](const BinOp& b) {
+                        switch (b.op) {
+                          case bin_op::Mul:
+                            return is_zero_exp(b.lhs) || is_zero_exp(b.rhs);
+                          case bin_op::Add:
+                          case bin_op::Sub:
+                            return is_zero_exp(b.lhs) && is_zero_exp(b.rhs);
+                          case bin_op::Div:
+                            return is_zero_exp(b.lhs);
+                        }
+                        return false;
+                      },
+                      [](const auto& x) {
+                        static_assert(
+                            lib::is_one_of<std::decay_t<decltype(x)>, NullConst, Var, Func>);
+                        return false;
+                      }},
+      e->v);
 }
 
 bool is_positive_exp(const exp& e) {
@@ -147,31 +156,35 @@ bool has_int_operator_exp(const exp& e) {
 // ---- pure formulas and relations ---------------------------------------------
 
 bool is_true_pf(const pure_form& pf) {
-  if (auto* b = as<BConst>(pf)) return b->value;
-  if (auto* n = as<PNeg>(pf)) return is_false_pf(n->body);
-  if (auto* c = as<PConj>(pf)) {
-    for (const auto& m : c->members)
-      if (!is_true_pf(m)) return false;
-    return true;
-  }
-  if (auto* d = as<PDisj>(pf)) return any_of(d->members, is_true_pf);
-  if (auto* q = as<PForall>(pf)) return is_true_pf(q->body);
-  if (auto* q = as<PExists>(pf)) return is_true_pf(q->body);
-  return false;  // BinRel, PRel
+  return std::visit(
+      lib::overloaded{[](const BConst& b) { return b.value; },
+                      [](const PNeg& n) { return is_false_pf(n.body); },
+                      [](const PConj& c) {
+                        for (const auto& m : c.members)
+                          if (!is_true_pf(m)) return false;
+                        return true;
+                      },
+                      [](const PDisj& d) { return any_of(d.members, is_true_pf); },
+                      [](const PForall& q) { return is_true_pf(q.body); },
+                      [](const PExists& q) { return is_true_pf(q.body); },
+                      [](const BinRel&) { return false; }, [](const PRel&) { return false; }},
+      pf->v);
 }
 
 bool is_false_pf(const pure_form& pf) {
-  if (auto* b = as<BConst>(pf)) return !b->value;
-  if (auto* n = as<PNeg>(pf)) return is_true_pf(n->body);
-  if (auto* c = as<PConj>(pf)) return any_of(c->members, is_false_pf);
-  if (auto* d = as<PDisj>(pf)) {
-    for (const auto& m : d->members)
-      if (!is_false_pf(m)) return false;
-    return true;
-  }
-  if (auto* q = as<PForall>(pf)) return is_false_pf(q->body);
-  if (auto* q = as<PExists>(pf)) return is_false_pf(q->body);
-  return false;  // BinRel, PRel
+  return std::visit(
+      lib::overloaded{[](const BConst& b) { return !b.value; },
+                      [](const PNeg& n) { return is_true_pf(n.body); },
+                      [](const PConj& c) { return any_of(c.members, is_false_pf); },
+                      [](const PDisj& d) {
+                        for (const auto& m : d.members)
+                          if (!is_false_pf(m)) return false;
+                        return true;
+                      },
+                      [](const PForall& q) { return is_false_pf(q.body); },
+                      [](const PExists& q) { return is_false_pf(q.body); },
+                      [](const BinRel&) { return false; }, [](const PRel&) { return false; }},
+      pf->v);
 }
 
 bool is_rform_pf(const pure_form& pf) {
@@ -247,33 +260,39 @@ bool has_const_arg_df(const data_form& df) {
 // ---- heap formulas and formulas ----------------------------------------------
 
 bool is_emp_hf(const heap_form& hf) {
-  if (is<HEmp>(hf)) return true;
-  if (auto* a = as<HAtom>(hf)) return a->dfs.empty() && a->vfs.empty();
-  if (auto* s = as<HStar>(hf)) return is_emp_hf(s->lhs) && is_emp_hf(s->rhs);
-  const auto& w = std::get<HWand>(hf->v);
-  return is_emp_hf(w.lhs) && is_emp_hf(w.rhs);
+  return std::visit(
+      lib::overloaded{[](const HEmp&) { return true; },
+                      [](const HAtom& a) { return a.dfs.empty() && a.vfs.empty(); },
+                      [](const HStar& s) { return is_emp_hf(s.lhs) && is_emp_hf(s.rhs); },
+                      [](const HWand& w) { return is_emp_hf(w.lhs) && is_emp_hf(w.rhs); }},
+      hf->v);
 }
 
 bool has_emp_hf(const heap_form& hf) {
-  if (is<HEmp>(hf)) return true;
-  if (auto* a = as<HAtom>(hf)) return a->dfs.empty() && a->vfs.empty();
-  if (auto* s = as<HStar>(hf)) return has_emp_hf(s->lhs) || has_emp_hf(s->rhs);
-  const auto& w = std::get<HWand>(hf->v);
-  return has_emp_hf(w.lhs) || has_emp_hf(w.rhs);
+  return std::visit(
+      lib::overloaded{[](const HEmp&) { return true; },
+                      [](const HAtom& a) { return a.dfs.empty() && a.vfs.empty(); },
+                      [](const HStar& s) { return has_emp_hf(s.lhs) || has_emp_hf(s.rhs); },
+                      [](const HWand& w) { return has_emp_hf(w.lhs) || has_emp_hf(w.rhs); }},
+      hf->v);
 }
 
 bool has_data_hf(const heap_form& hf) {
-  if (is<HEmp>(hf)) return false;
-  if (auto* a = as<HAtom>(hf)) return !a->dfs.empty();
-  if (auto* s = as<HStar>(hf)) return has_data_hf(s->lhs) || has_data_hf(s->rhs);
-  globals::error("has_data_hf: handle Wand later");
+  return std::visit(
+      lib::overloaded{
+          [](const HEmp&) { return false; }, [](const HAtom& a) { return !a.dfs.empty(); },
+          [](const HStar& s) { return has_data_hf(s.lhs) || has_data_hf(s.rhs); },
+          [](const HWand&) -> bool { globals::error("has_data_hf: handle Wand later"); }},
+      hf->v);
 }
 
 bool has_view_hf(const heap_form& hf) {
-  if (is<HEmp>(hf)) return false;
-  if (auto* a = as<HAtom>(hf)) return !a->vfs.empty();
-  if (auto* s = as<HStar>(hf)) return has_view_hf(s->lhs) || has_view_hf(s->rhs);
-  globals::error("has_view_hf: handle Wand later");
+  return std::visit(
+      lib::overloaded{
+          [](const HEmp&) { return false; }, [](const HAtom& a) { return !a.vfs.empty(); },
+          [](const HStar& s) { return has_view_hf(s.lhs) || has_view_hf(s.rhs); },
+          [](const HWand&) -> bool { globals::error("has_view_hf: handle Wand later"); }},
+      hf->v);
 }
 
 bool is_false_hf(const heap_form& hf) {
@@ -312,29 +331,31 @@ bool eq_lterm(const lterm& a, const lterm& b) {
 }
 
 bool eq_exp(const exp& a, const exp& b) {
-  if (is<NullConst>(a)) return is<NullConst>(b);
-  if (auto* x = as<Var>(a)) {
-    auto* y = as<Var>(b);
-    return y && eq_var(x->v, y->v);
-  }
-  if (auto* x = as<IConst>(a)) {
-    auto* y = as<IConst>(b);
-    return y && x->value == y->value;
-  }
-  if (auto* x = as<LTerm>(a)) {
-    auto* y = as<LTerm>(b);
-    return y && eq_lterm(x->lt, y->lt);
-  }
-  if (auto* x = as<BinOp>(a)) {
-    auto* y = as<BinOp>(b);
-    if (!y || x->op != y->op) return false;
-    bool straight = eq_exp_basic(x->lhs, y->lhs) && eq_exp_basic(x->rhs, y->rhs);
-    if (straight) return true;
-    if (x->op == bin_op::Add || x->op == bin_op::Mul)
-      return eq_exp_basic(x->lhs, y->rhs) && eq_exp_basic(x->rhs, y->lhs);
-    return false;
-  }
-  return false;  // Func: never equal
+  return std::visit(
+      lib::overloaded{[&](const NullConst&) { return is<NullConst>(b); },
+                      [&](const Var& x) {
+                        auto* y = as<Var>(b);
+                        return y && eq_var(x.v, y->v);
+                      },
+                      [&](const IConst& x) {
+                        auto* y = as<IConst>(b);
+                        return y && x.value == y->value;
+                      },
+                      [&](const LTerm& x) {
+                        auto* y = as<LTerm>(b);
+                        return y && eq_lterm(x.lt, y->lt);
+                      },
+                      [&](const BinOp& x) {
+                        auto* y = as<BinOp>(b);
+                        if (!y || x.op != y->op) return false;
+                        bool straight = eq_exp_basic(x.lhs, y->lhs) && eq_exp_basic(x.rhs, y->rhs);
+                        if (straight) return true;
+                        if (x.op == bin_op::Add || x.op == bin_op::Mul)
+                          return eq_exp_basic(x.lhs, y->rhs) && eq_exp_basic(x.rhs, y->lhs);
+                        return false;
+                      },
+                      [](const Func&) { return false; }},  // never equal
+      a->v);
 }
 
 }  // namespace cast

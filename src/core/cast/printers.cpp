@@ -12,6 +12,8 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/lib.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -86,50 +88,6 @@ void app_lterm(std::string& out, const lterm& lt, bool typ) {
   out += s;
 }
 
-const char* func_name(func f) {
-  switch (f) {
-    case func::Max:
-      return "max";
-    case func::Min:
-      return "min";
-    case func::Abs:
-      return "abs";
-  }
-  return "";
-}
-
-char op_sign(bin_op op) {
-  switch (op) {
-    case bin_op::Add:
-      return '+';
-    case bin_op::Sub:
-      return '-';
-    case bin_op::Mul:
-      return '*';
-    case bin_op::Div:
-      return '/';
-  }
-  return '?';
-}
-
-const char* rel_sign(bin_rel r) {
-  switch (r) {
-    case bin_rel::Lt:
-      return "<";
-    case bin_rel::Le:
-      return "<=";
-    case bin_rel::Gt:
-      return ">";
-    case bin_rel::Ge:
-      return ">=";
-    case bin_rel::Eq:
-      return "=";
-    case bin_rel::Ne:
-      return "!=";
-  }
-  return "?";
-}
-
 // ---- memo plumbing -------------------------------------------------------------
 
 // Appends the default text of node n, printing it with `raw` (flags off) on the
@@ -182,7 +140,7 @@ void app_exp_raw(std::string& out, const exp& e, bool typ, bool paren) {
           app_lterm(out, x.lt, typ);
         } else if constexpr (std::is_same_v<T, Func>) {
           // Arguments of a function never show types or parentheses.
-          out += func_name(x.fn);
+          out += spelling::spell(spelling::plain_funcs, x.fn);
           out += '(';
           for (size_t i = 0; i < x.args.size(); ++i) {
             if (i > 0) out += ',';
@@ -190,9 +148,10 @@ void app_exp_raw(std::string& out, const exp& e, bool typ, bool paren) {
           }
           out += ')';
         } else {
+          static_assert(lib::is_one_of<T, BinOp>);
           if (paren) out += '(';
           app_exp(out, x.lhs, typ, paren);
-          out += op_sign(x.op);
+          out += spelling::spell(spelling::plain_ops, x.op);
           app_exp(out, x.rhs, typ, paren);
           if (paren) out += ')';
         }
@@ -250,7 +209,7 @@ void app_pf_raw(std::string& out, const pure_form& pf, bool typ, bool paren) {
         } else if constexpr (std::is_same_v<T, BinRel>) {
           if (paren) out += "a(";
           app_exp(out, x.lhs, typ, paren);
-          out += rel_sign(x.rel);
+          out += spelling::spell(spelling::plain_rels, x.rel);
           app_exp(out, x.rhs, typ, paren);
           if (paren) out += ')';
         } else if constexpr (std::is_same_v<T, PRel>) {
@@ -276,6 +235,7 @@ void app_pf_raw(std::string& out, const pure_form& pf, bool typ, bool paren) {
         } else if constexpr (std::is_same_v<T, PForall>) {
           app_pquant(out, "(forall ", x, typ, paren);
         } else {
+          static_assert(lib::is_one_of<T, PExists>);
           app_pquant(out, "(exists ", x, typ, paren);
         }
       },
@@ -372,6 +332,7 @@ void app_hf_raw(std::string& out, const heap_form& hf, bool typ, bool paren) {
         } else if constexpr (std::is_same_v<T, HStar>) {
           app_hbin(out, x, ") * (", typ, paren);
         } else {
+          static_assert(lib::is_one_of<T, HWand>);
           app_hbin(out, x, ") --* (", typ, paren);
         }
       },
@@ -421,6 +382,7 @@ void app_f_raw(std::string& out, const formula& f, bool typ, bool paren) {
         } else if constexpr (std::is_same_v<T, FExists>) {
           app_fquant(out, "(exists ", x, typ, paren);
         } else {
+          static_assert(lib::is_one_of<T, FForall>);
           app_fquant(out, "(forall ", x, typ, paren);
         }
       },
@@ -491,7 +453,7 @@ std::string pr_bin_op(bin_op op) {
 }
 
 std::string pr_func(func f) {
-  return func_name(f);
+  return std::string(spelling::spell(spelling::plain_funcs, f));
 }
 
 std::string pr_var(const var& v, bool print_typ) {
@@ -664,6 +626,7 @@ std::string pr_rel_defn(const rel_defn& rd, bool print_typ, bool /*print_paren*/
         } else if constexpr (std::is_same_v<T, RelKnown>) {
           app_pf(s, b.pf, false, false);
         } else {
+          static_assert(lib::is_one_of<T, RelTemplate>);
           s += "Template (";
           app_pf(s, b.pf, false, false);
           s += ')';
@@ -815,6 +778,7 @@ std::string pr_cmd(const command& cmd, bool print_typ, bool print_paren) {
         } else if constexpr (std::is_same_v<T, Process>) {
           return "Process " + pr_formula(x.f, print_typ, print_paren);
         } else {
+          static_assert(lib::is_one_of<T, ProcessTwo>);
           return "ProcessTwo " + pr_formula(x.f1, print_typ, print_paren) + " ~|~ " +
                  pr_formula(x.f2, print_typ, print_paren);
         }

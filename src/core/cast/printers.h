@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/cast/types.h"
+#include "core/lib_print.h"
 
 namespace cast {
 
@@ -28,6 +29,44 @@ std::string pr_var(const var& v, bool print_typ = false);
 std::string pr_qvar(const qvar& q);
 std::string pr_qvars(const std::vector<qvar>& qs);
 std::string pr_lterm(const lterm& lt, bool print_typ = false);
+// An atom group in the exports and proof outputs: the data atoms, then the
+// predicate instances, all joined by " * "; "emp" for a group without atoms.
+template <class PD, class PV>
+std::string pr_hatom_infix(const HAtom& a, PD&& pr_df, PV&& pr_vf) {
+  if (a.dfs.empty() && a.vfs.empty()) return "emp";
+  std::string out;
+  bool first = true;
+  auto add = [&](const std::string& s) {
+    if (!first) out += " * ";
+    out += s;
+    first = false;
+  };
+  for (const auto& d : a.dfs) add(pr_df(d));
+  for (const auto& v : a.vfs) add(pr_vf(v));
+  return out;
+}
+
+// A linear term in the infix form of the exports and proof outputs:
+// "x + 2 \* y - 3", "-x", "5" (a lone constant). `pr_var` writes a variable.
+template <class PV>
+std::string pr_lterm_infix(const lterm& lt, PV&& pr_var) {
+  if (lt.terms.empty()) return std::to_string(lt.constant);
+  std::string out;
+  bool first = true;
+  for (const auto& t : lt.terms) {
+    const bool neg = t.coef < 0;
+    if (first)
+      out += neg ? "-" : "";
+    else
+      out += neg ? " - " : " + ";
+    const bool unit = t.coef == 1 || t.coef == -1;
+    out += unit ? pr_var(t.v) : lib::pr_magnitude(t.coef) + " \\* " + pr_var(t.v);
+    first = false;
+  }
+  if (lt.constant > 0) out += " + " + std::to_string(lt.constant);
+  if (lt.constant < 0) out += " - " + lib::pr_magnitude(lt.constant);
+  return out;
+}
 std::string pr_exp(const exp& e, bool print_typ = false, bool print_paren = false);
 std::string pr_exps(const std::vector<exp>& es, std::string_view sep = ", ", bool print_typ = false,
                     bool print_paren = false);

@@ -10,6 +10,7 @@
 #include "core/cast/printers.h"
 #include "core/debug.h"
 #include "core/globals.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -79,6 +80,7 @@ pure_form map_pf(const Map& m, const pure_form& pf) {
           for (const auto& x : n.members) ms.push_back(map_pf(m, x));
           return make<pure_form_node>(N{std::move(ms), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, PForall, PExists>);
           return make<pure_form_node>(N{n.vars, map_pf(narrow(m, n.vars), n.body), n.pos});
         }
       },
@@ -121,6 +123,7 @@ heap_form map_hf(const Map& m, const heap_form& hf) {
           for (const auto& vf : n.vfs) vfs.push_back(map_vf(m, vf));
           return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, HStar, HWand>);
           auto rhs = map_hf(m, n.rhs);
           auto lhs = map_hf(m, n.lhs);
           return make<heap_form_node>(N{lhs, rhs, n.pos});
@@ -139,6 +142,7 @@ formula map_f(const Map& m, const formula& f) {
           auto hf = map_hf(m, n.hf);
           return make<formula_node>(FBase{hf, pf, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return make<formula_node>(N{n.vars, map_f(narrow(m, n.vars), n.body), n.pos});
         }
       },
@@ -192,6 +196,7 @@ exp subst_exp(const subst& s, const exp& e) {
         } else if constexpr (std::is_same_v<N, Func>) {
           return make<exp_node>(Func{n.fn, subst_exps(s, n.args), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BinOp>);
           auto lhs = subst_exp(s, n.lhs);
           auto rhs = subst_exp(s, n.rhs);
           return mk_bin_op(n.op, lhs, rhs, n.pos);
@@ -276,6 +281,7 @@ exp rename_var_exp(const renaming& r, const exp& e) {
         } else if constexpr (std::is_same_v<N, Func>) {
           return make<exp_node>(Func{n.fn, rename_var_exps(r, n.args), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, BinOp>);
           auto lhs = rename_var_exp(r, n.lhs);
           auto rhs = rename_var_exp(r, n.rhs);
           return make<exp_node>(BinOp{n.op, lhs, rhs, n.pos});
@@ -351,6 +357,7 @@ pure_form rename_all_qvars_pf(const pure_form& pf, int64_t& c) {
           for (const auto& m : n.members) ms.push_back(rename_all_qvars_pf(m, c));
           return make<pure_form_node>(N{std::move(ms), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, PRel, PForall, PExists>);
           // Outer quantifier first: its fresh names are drawn before the body's.
           auto [fresh, r] = fresh_copies(n.vars, c);
           auto body = rename_all_qvars_pf(n.body, c);
@@ -373,6 +380,7 @@ formula rename_all_qvars_x(const formula& f, int64_t& c) {
         if constexpr (std::is_same_v<N, FBase>) {
           return make<formula_node>(FBase{n.hf, rename_all_qvars_pf(n.pf, c), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           // Inner quantifiers first: the body's fresh names are drawn before ours.
           auto body = rename_all_qvars(n.body, c);
           auto [fresh, r] = fresh_copies(n.vars, c);

@@ -8,6 +8,7 @@
 #include "core/cast/compare.h"
 #include "core/cast/formula_tests.h"
 #include "core/globals.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -56,13 +57,21 @@ view_form map_vf(const map_vf_fn& fv, const map_e_fn& fe, const view_form& vf) {
 
 exp map_e(const map_e_fn& fe, const exp& e) {
   if (auto r = ask(fe, e)) return *r;
-  if (auto* f = as<Func>(e)) return make<exp_node>(Func{f->fn, map_exps(fe, f->args), f->pos});
-  if (auto* b = as<BinOp>(e)) {
-    auto rhs = map_e(fe, b->rhs);
-    auto lhs = map_e(fe, b->lhs);
-    return make<exp_node>(BinOp{b->op, lhs, rhs, b->pos});
-  }
-  return e;
+  return std::visit(
+      [&](const auto& n) -> exp {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, Func>) {
+          return make<exp_node>(Func{n.fn, map_exps(fe, n.args), n.pos});
+        } else if constexpr (std::is_same_v<N, BinOp>) {
+          auto rhs = map_e(fe, n.rhs);
+          auto lhs = map_e(fe, n.lhs);
+          return make<exp_node>(BinOp{n.op, lhs, rhs, n.pos});
+        } else {
+          static_assert(lib::is_one_of<N, NullConst, Var, IConst, LTerm>);  // no sub-expressions
+          return e;
+        }
+      },
+      e->v);
 }
 
 pure_form map_p(const map_pf_fn& fp, const map_e_fn& fe, const pure_form& pf) {
@@ -86,6 +95,7 @@ pure_form map_p(const map_pf_fn& fp, const map_e_fn& fe, const pure_form& pf) {
           for (const auto& m : n.members) ms.push_back(map_p(fp, fe, m));
           return make<pure_form_node>(N{std::move(ms), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, PForall, PExists>);
           return make<pure_form_node>(N{n.vars, map_p(fp, fe, n.body), n.pos});
         }
       },
@@ -109,6 +119,7 @@ heap_form map_h(const map_hf_fn& fh, const map_vf_fn& fv, const map_df_fn& fd, c
           for (const auto& vf : n.vfs) vfs.push_back(map_vf(fv, fe, vf));
           return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, HStar, HWand>);
           auto rhs = map_h(fh, fv, fd, fe, n.rhs);
           auto lhs = map_h(fh, fv, fd, fe, n.lhs);
           return make<heap_form_node>(N{lhs, rhs, n.pos});
@@ -128,6 +139,7 @@ formula map_f(const map_f_fn& ff, const map_hf_fn& fh, const map_vf_fn& fv, cons
           auto pf = map_p(fp, fe, n.pf);
           return make<formula_node>(FBase{hf, pf, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return make<formula_node>(N{n.vars, map_f(ff, fh, fv, fd, fp, fe, n.body), n.pos});
         }
       },
@@ -138,12 +150,20 @@ formula map_f(const map_f_fn& ff, const map_hf_fn& fh, const map_vf_fn& fv, cons
 
 void iter_e(const iter_fn<exp>& fe, const exp& e) {
   if (ask(fe, e)) return;
-  if (auto* f = as<Func>(e)) {
-    for (const auto& a : f->args) iter_e(fe, a);
-  } else if (auto* b = as<BinOp>(e)) {
-    iter_e(fe, b->lhs);
-    iter_e(fe, b->rhs);
-  }
+  std::visit(
+      lib::overloaded{
+          [&](const Func& f) {
+            for (const auto& a : f.args) iter_e(fe, a);
+          },
+          [&](const BinOp& b) {
+            iter_e(fe, b.lhs);
+            iter_e(fe, b.rhs);
+          },
+          [](const auto& n) {
+            // no sub-expressions
+            static_assert(lib::is_one_of<std::decay_t<decltype(n)>, NullConst, Var, IConst, LTerm>);
+          }},
+      e->v);
 }
 
 void iter_p(const iter_fn<pure_form>& fp, const iter_fn<exp>& fe, const pure_form& pf) {
@@ -197,6 +217,7 @@ void iter_f(const iter_fn<formula>& ff, const iter_fn<heap_form>& fh, const iter
           iter_h(fh, fe, n.hf);
           iter_p(fp, fe, n.pf);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           iter_f(ff, fh, fp, fe, n.body);
         }
       },
@@ -240,6 +261,7 @@ heap_form change_origin_hf(heap_org org, const heap_form& hf) {
                 view_form_node{vf->name, vf->args, vf->pos, org, std::nullopt}));
           return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, HStar, HWand>);
           auto lhs = change_origin_hf(org, n.lhs);
           auto rhs = change_origin_hf(org, n.rhs);
           return make<heap_form_node>(N{lhs, rhs, n.pos});
@@ -255,6 +277,7 @@ formula change_origin(heap_org org, const formula& f) {
         if constexpr (std::is_same_v<N, FBase>) {
           return make<formula_node>(FBase{change_origin_hf(org, n.hf), n.pf, n.pos});
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return make<formula_node>(N{n.vars, change_origin(org, n.body), n.pos});
         }
       },
@@ -285,6 +308,7 @@ void collect_atoms(const pure_form& pf, std::vector<pure_form>& out) {
         } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
           for (const auto& m : n.members) collect_atoms(m, out);
         } else {
+          static_assert(lib::is_one_of<N, PRel, PNeg, PForall, PExists>);
           collect_atoms(n.body, out);
         }
       },
@@ -514,6 +538,7 @@ pure_form extract_pf(const formula& f) {
         } else if constexpr (std::is_same_v<N, FExists>) {
           return mk_pexists(n.vars, extract_pf(n.body), n.pos);
         } else {
+          static_assert(lib::is_one_of<N, FForall>);
           return mk_pforall(n.vars, extract_pf(n.body), n.pos);
         }
       },

@@ -24,6 +24,7 @@
 
 #include "core/cast/types.h"
 #include "core/cast/vars.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -103,6 +104,7 @@ A fold_e(const detail::fold_arg<A, exp>& fe, const detail::fold_arg<A, var>& fv,
           A a = fold_e<A>(fe, fv, acc, n.lhs);
           return fold_e<A>(fe, fv, a, n.rhs);
         } else {
+          static_assert(lib::is_one_of<N, NullConst, IConst>);
           return acc;
         }
       },
@@ -132,6 +134,7 @@ A fold_p(const detail::fold_arg<A, pure_form>& fp, const detail::fold_arg<A, exp
         } else if constexpr (std::is_same_v<N, PForall> || std::is_same_v<N, PExists>) {
           return fold_p<A>(fp, fe, fv, acc, n.body);
         } else {
+          static_assert(lib::is_one_of<N, BConst>);
           return acc;
         }
       },
@@ -158,6 +161,7 @@ A fold_h(const detail::fold_arg<A, heap_form>& fh, const detail::fold_arg<A, exp
           A a = fold_h<A>(fh, fe, fv, acc, n.lhs);
           return fold_h<A>(fh, fe, fv, a, n.rhs);
         } else {
+          static_assert(lib::is_one_of<N, HEmp>);
           return acc;
         }
       },
@@ -176,6 +180,7 @@ A fold_f(const detail::fold_arg<A, formula>& ff, const detail::fold_arg<A, heap_
           A a = fold_h<A>(fh, fe, fv, acc, n.hf);
           return fold_p<A>(fp, fe, fv, a, n.pf);
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return fold_f<A>(ff, fh, fp, fe, fv, acc, n.body);
         }
       },

@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/lib_comb.h"
 #include "core/lib_print.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -184,14 +185,12 @@ pure_form unfold_rform_rf_x(const std::vector<rel_defn>& rds, const rform& rf) {
   try {
     const rel_defn& rd = find_rel_defn(rds, rf.name);
     subst s = mk_param_subst(rd.rel_params, rf.args);
-    const pure_form* body = nullptr;
-    if (auto* k = as<RelKnown>(rd.rel_body)) {
-      body = &k->pf;
-    } else if (auto* t = as<RelTemplate>(rd.rel_body)) {
-      body = &t->pf;
-    } else {
-      return mk_prel(rf);
-    }
+    const pure_form* body =
+        std::visit(lib::overloaded{[](const RelUnknown&) -> const pure_form* { return nullptr; },
+                                   [](const RelKnown& k) { return &k.pf; },
+                                   [](const RelTemplate& t) { return &t.pf; }},
+                   rd.rel_body);
+    if (body == nullptr) return mk_prel(rf);
     auto fresh = rename_all_qvars_pf(*body, globals::index_var_counter);
     return subst_pf(s, fresh);
   } catch (const globals::FatalError&) {
@@ -231,6 +230,7 @@ pure_form unfold_rform_pf_x(const std::vector<rel_defn>& rds, const pure_form& p
           for (const auto& m : n.members) ms.push_back(unfold_rform_pf_x(rds, m));
           return std::make_shared<const pure_form_node>(N{std::move(ms), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, PForall, PExists>);
           return std::make_shared<const pure_form_node>(
               N{n.vars, unfold_rform_pf_x(rds, n.body), n.pos});
         }
@@ -252,6 +252,7 @@ formula unfold_rform_x(const std::vector<rel_defn>& rds, const formula& f) {
           return std::make_shared<const formula_node>(
               FBase{n.hf, unfold_rform_pf(rds, n.pf), n.pos});
         } else {
+          static_assert(lib::is_one_of<N, FExists, FForall>);
           return std::make_shared<const formula_node>(
               N{n.vars, unfold_rform_x(rds, n.body), n.pos});
         }
@@ -329,6 +330,7 @@ std::vector<formula> unfold_heap(const std::vector<view_defn>& vds, const heap_f
             for (const auto& r : rights) out.push_back(mk_hstar_fs({l, r}));
           return out;
         } else {
+          static_assert(lib::is_one_of<N, HWand>);
           globals::error("unfold_all_vform: handle HWand later");
         }
       },

@@ -5,6 +5,7 @@
 #include "core/cast/compare.h"
 #include "core/cast/defaults.h"
 #include "core/debug.h"
+#include "core/visit.h"
 
 namespace cast {
 
@@ -16,13 +17,7 @@ bool has_name(const std::string& name, const vars& vs) {
   return false;
 }
 
-template <class... Fs>
-struct overloaded : Fs... {
-  using Fs::operator()...;
-};
-// Spelled out for compilers without aggregate deduction (clang 14).
-template <class... Fs>
-overloaded(Fs...) -> overloaded<Fs...>;
+using lib::overloaded;
 
 // Collects variables in walk order, first occurrence of each name kept.
 // Deduplicating the whole walk once gives the same list as deduplicating at
@@ -174,16 +169,20 @@ struct func_collector {
   }
   void vf(const view_form& v) { exps(v->args); }
   void hf(const heap_form& h) {
-    if (auto* a = as<HAtom>(h)) {
-      for (const auto& d : a->dfs) df(d);
-      for (const auto& v : a->vfs) vf(v);
-    } else if (auto* s = as<HStar>(h)) {
-      hf(s->lhs);
-      hf(s->rhs);
-    } else if (auto* w = as<HWand>(h)) {
-      hf(w->lhs);
-      hf(w->rhs);
-    }
+    std::visit(overloaded{[](const HEmp&) {},
+                          [&](const HAtom& a) {
+                            for (const auto& d : a.dfs) df(d);
+                            for (const auto& v : a.vfs) vf(v);
+                          },
+                          [&](const HStar& s) {
+                            hf(s.lhs);
+                            hf(s.rhs);
+                          },
+                          [&](const HWand& w) {
+                            hf(w.lhs);
+                            hf(w.rhs);
+                          }},
+               h->v);
   }
 };
 

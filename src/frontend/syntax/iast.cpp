@@ -1,5 +1,7 @@
 #include "frontend/syntax/iast.h"
 
+#include "core/visit.h"
+
 namespace iast {
 
 namespace {
@@ -132,6 +134,8 @@ const pos& pos_of_f(const formula& f) {
         } else if constexpr (std::is_same_v<T, Pred>) {
           return n.pf.pos;
         } else {
+          static_assert(lib::is_one_of<T, BVar, BConst, BinRel, Neg, Conj, Disj, Emp, Star, Wand,
+                                       Forall, Exists>);
           return n.pos;
         }
       },

@@ -2,6 +2,8 @@
 
 #include "core/debug.h"
 #include "core/lib.h"
+#include "core/spelling.h"
+#include "core/visit.h"
 
 namespace iast {
 
@@ -23,48 +25,16 @@ std::string pr_exps(const std::vector<exp>& es, bool types) {
   return join(es, ",", [&](const exp& e) { return pr_exp(e, types); });
 }
 
-const char* bin_op_text(bin_op op) {
-  switch (op) {
-    case bin_op::Add:
-      return "+";
-    case bin_op::Sub:
-      return "-";
-    case bin_op::Mul:
-      return "\\*";
-    case bin_op::Div:
-      return "/";
-  }
-  return "";
+std::string bin_op_text(bin_op op) {
+  return std::string(spelling::spell(spelling::escaped_ops, op));
 }
 
-const char* func_text(func f) {
-  switch (f) {
-    case func::Max:
-      return "max";
-    case func::Min:
-      return "min";
-    case func::Abs:
-      return "abs";
-  }
-  return "";
+std::string func_text(func f) {
+  return std::string(spelling::spell(spelling::plain_funcs, f));
 }
 
-const char* bin_rel_text(bin_rel r) {
-  switch (r) {
-    case bin_rel::Lt:
-      return "<";
-    case bin_rel::Le:
-      return "<=";
-    case bin_rel::Gt:
-      return ">";
-    case bin_rel::Ge:
-      return ">=";
-    case bin_rel::Eq:
-      return "=";
-    case bin_rel::Ne:
-      return "!=";
-  }
-  return "";
+std::string bin_rel_text(bin_rel r) {
+  return std::string(spelling::spell(spelling::plain_rels, r));
 }
 
 bool starts_with_node(const std::string& name) {
@@ -89,8 +59,9 @@ std::string pr_exp(const exp& e, bool types) {
         } else if constexpr (std::is_same_v<T, IConst>) {
           return std::to_string(n.value);
         } else if constexpr (std::is_same_v<T, Func>) {
-          return std::string(func_text(n.fn)) + "(" + pr_exps(n.args, types) + ")";
+          return func_text(n.fn) + "(" + pr_exps(n.args, types) + ")";
         } else {
+          static_assert(lib::is_one_of<T, BinOp>);
           return pr_exp(n.left, types) + bin_op_text(n.op) + pr_exp(n.right, types);
         }
       },
@@ -151,6 +122,7 @@ std::string pr_formula(const formula& f, bool types) {
         } else if constexpr (std::is_same_v<T, Forall>) {
           return "(forall " + pr_var(n.v, types) + ": " + pr_formula(n.body, types) + ")";
         } else {
+          static_assert(lib::is_one_of<T, Exists>);
           return "(exists " + pr_var(n.v, types) + ": " + pr_formula(n.body, types) + ")";
         }
       },
@@ -212,6 +184,7 @@ std::string pr_cmd(const command& c, bool types, bool /*detail*/) {
         } else if constexpr (std::is_same_v<T, Process>) {
           return "Process " + pr_formula(n.f, types);
         } else {
+          static_assert(lib::is_one_of<T, ProcessTwo>);
           return "ProcessTwo " + pr_formula(n.f1, types) + " ~|~ " + pr_formula(n.f2, types);
         }
       },

@@ -1,0 +1,57 @@
+// The staged check's retry: an entailment that plain checking does not prove
+// within the first phase's limit is proved once lemma synthesis may run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/cast/cast.h"
+#include "core/globals.h"
+#include "prover/lemma/lemma_fixture.h"
+#include "prover/prover.h"
+#include "prover/search/search.h"
+
+namespace {
+
+using namespace lemma_fixture;
+using globals::mvl;
+
+const char* kDefs = R"(
+data node { node next; };
+pred lsd(x, y) := emp & x = y \/ (exists u. x -> node{u} * lsd(u, y));
+)";
+
+// Eleven consecutive segments: twelve predicate instances, so the first
+// phase has 20 seconds.
+std::string chain() {
+  std::string lhs = "lsd(x1, x2)";
+  for (int i = 2; i <= 11; ++i)
+    lhs += " * lsd(x" + std::to_string(i) + ", x" + std::to_string(i + 1) + ")";
+  return "checkentail " + lhs + " |- lsd(x1, x12);";
+}
+
+// The settings of -fa --dis-fa -lms: mutual induction and failure analysis
+// off, lemma synthesis on.
+void options_fa_disfa_lms() {
+  globals::reset_settings();
+  globals::apply_edition_defaults();
+  globals::enable_mode_failure_learning();
+  globals::failure_analysis = false;
+  globals::enable_mode_lemma_synthesis();
+}
+
+TEST(RetryTest, SynthesisProvesWhatPlainCheckingDoesNot) {
+  options_fa_disfa_lms();
+  ASSERT_FALSE(globals::mutual_induction);
+  auto l = load(chain(), kDefs);
+
+  // plain checking, as the first phase does it
+  globals::enable_mode_check_entail_normal();
+  globals::prove_timeout = 20.0;
+  EXPECT_NE(prover::check_entail_direct(l.prog, l.ents[0].ent_lhs, l.ents[0].ent_rhs),
+            mvl::MvlTrue);
+
+  options_fa_disfa_lms();
+  EXPECT_EQ(prover::check_entailment(l.prog, l.ents[0]), mvl::MvlTrue);
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
 // The run as a careless or hostile user meets it: stop signals while the
 // solver works, exports onto files that must survive, inputs that never end
 // and results that cannot be written.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -93,18 +91,7 @@ bool gone_within(pid_t pid, double secs) {
   return !running(pid);
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> r;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") r.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(r.begin(), r.end());
-  return r;
-}
+using testsupport::dir_entries;
 
 // ---- stop signals ----------------------------------------------------------------
 
@@ -168,7 +155,7 @@ TEST_F(ExportDir, OntoItsOwnSourceIsRefused) {
       EXPECT_EQ(testsupport::read_file(dir + "/list.ss"), source);
     }
   }
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"alias.ss", "list.ss"}));
+  EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"alias.ss", "list.ss"}));
 }
 
 TEST_F(ExportDir, CyclistPairIsWrittenBothOrNeither) {
@@ -178,7 +165,7 @@ TEST_F(ExportDir, CyclistPairIsWrittenBothOrNeither) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("list.ss.defs: Is a directory"), std::string::npos) << r.err;
   EXPECT_EQ(testsupport::read_file(dir + "/list.ss.tst"), "old tst\n");
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"list.ss", "list.ss.defs", "list.ss.tst"}));
+  EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"list.ss", "list.ss.defs", "list.ss.tst"}));
 
   // with both targets writable both are replaced
   rmdir((dir + "/list.ss.defs").c_str());
@@ -208,7 +195,7 @@ TEST_F(ExportDir, InterruptedExportLeavesNoTemporary) {
     }
     interrupt::clear();
     EXPECT_EQ(testsupport::read_file(dir + "/a.tst"), "old a\n");
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.tst", "list.ss"}));
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"a.tst", "list.ss"}));
   }
 }
 
@@ -248,7 +235,7 @@ TEST_F(ExportDir, WriteProtectedTargetOfAnotherUserIsRefused) {
   unlink(err_file.c_str());
   EXPECT_NE(err.find("out.smt2: Permission denied"), std::string::npos) << err;
   EXPECT_EQ(testsupport::read_file(target), "keep me\n");
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"list.ss", "out.smt2"}));
+  EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"list.ss", "out.smt2"}));
 }
 
 // ---- inputs and outputs ---------------------------------------------------------------

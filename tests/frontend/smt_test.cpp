@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,14 +150,6 @@ TEST(SmtExport, CommandWithoutFormIsRefusedWhenAskedFor) {
   EXPECT_EQ(fatal_text([&] { smt::dump_command(c); }), "SMT: dump_command: handle " + pr_cmd(c));
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 class SmtFileTest : public export_fixture::FileTest {};
 
 TEST_F(SmtFileTest, WritesTextAndLineBreakWithBlanksAroundNameIgnored) {
@@ -184,7 +174,7 @@ TEST_F(SmtFileTest, RefusalLeavesExistingFileUnchanged) {
   EXPECT_EQ(fatal_text([&] { smt::export_prog(prog, path); }),
             "smt: dump_hf: handle HWand later: ");
   EXPECT_EQ(testsupport::read_file(path), "old content\n");
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"keep.smt2"});
+  EXPECT_EQ(testsupport::dir_entries(dir), std::vector<std::string>{"keep.smt2"});
 }
 
 TEST_F(SmtFileTest, ReplacingKeepsPermissionsAndUnwritablePlaceFails) {
@@ -197,7 +187,8 @@ TEST_F(SmtFileTest, ReplacingKeepsPermissionsAndUnwritablePlaceFails) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_THROW(smt::export_prog(mk_program("e.ss"), dir + "/no/such/dir/f.smt2"), globals::Failure);
   EXPECT_THROW(smt::export_prog(mk_program("e.ss"), dir), globals::Failure);
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"mode.smt2"});  // no temporary file left
+  EXPECT_EQ(testsupport::dir_entries(dir),
+            std::vector<std::string>{"mode.smt2"});  // no temporary file left
 }
 
 // "-smt /dev/stdout" and the like: the text goes through the device or pipe,
@@ -215,7 +206,7 @@ TEST_F(SmtFileTest, PipeIsWrittenInPlace) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(entries(dir), std::vector<std::string>{"pipe"});
+  EXPECT_EQ(testsupport::dir_entries(dir), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // The proof outputs (LaTeX and XML) write their files as the program exports
 // do: never over one of the run's sources, never leaving half a file or a
 // temporary behind, keeping an existing file's permissions.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,18 +21,6 @@
 namespace {
 
 using namespace proof_fixture;
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = opendir(dir.c_str());
-  while (const dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") out.push_back(n);
-  }
-  closedir(d);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class ProofOutputFiles : public ::testing::Test {
  protected:
@@ -104,7 +90,7 @@ TEST_F(ProofOutputFiles, TheRunsSourceFileIsRefused) {
       EXPECT_EQ(testsupport::read_file(src), "source\n") << w.name;
     }
   }
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"alias.tex", "list.ss"}));
+  EXPECT_EQ(testsupport::dir_entries(dir), (std::vector<std::string>{"alias.tex", "list.ss"}));
 }
 
 // An existing output is replaced whole and keeps its permissions; a file that
@@ -129,7 +115,7 @@ TEST_F(ProofOutputFiles, ReplacedWholeKeepingPermissionsOrReported) {
     } catch (const globals::Failure& e) {
       EXPECT_EQ(e.message(), missing + ": No such file or directory") << w.name;
     }
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"out"})) << w.name;
+    EXPECT_EQ(testsupport::dir_entries(dir), (std::vector<std::string>{"out"})) << w.name;
     unlink(out.c_str());
   }
 }
@@ -145,7 +131,8 @@ TEST_F(ProofOutputFiles, NegativeExamplesOverASourceAreRefused) {
   globals::source_files = {file};
   EXPECT_THROW(xml::export_negative_goal_rule(prog, g, r), globals::FatalError);
   EXPECT_EQ(testsupport::read_file(file), text);
-  EXPECT_EQ(entries(dir + "/output"), (std::vector<std::string>{"a.ss.negex.xml"}));
+  EXPECT_EQ(testsupport::dir_entries(dir + "/output"),
+            (std::vector<std::string>{"a.ss.negex.xml"}));
 }
 
 }  // namespace

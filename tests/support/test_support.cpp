@@ -1,11 +1,13 @@
 #include "support/test_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -112,6 +114,19 @@ std::string make_temp_dir() {
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
   return std::string(buf.data());
+}
+
+std::vector<std::string> dir_entries(const std::string& dir) {
+  std::vector<std::string> r;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") r.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
 }
 
 void write_file(const std::string& path, const std::string& text) {

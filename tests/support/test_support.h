@@ -32,4 +32,8 @@ std::string make_temp_dir();
 void write_file(const std::string& path, const std::string& text);
 std::string read_file(const std::string& path);
 
+// The names in a folder, "." and ".." left out, sorted; none for a folder
+// that cannot be read.
+std::vector<std::string> dir_entries(const std::string& dir);
+
 }  // namespace testsupport

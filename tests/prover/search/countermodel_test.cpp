@@ -1,0 +1,115 @@
+// Concrete models: a counter-model is found only for entailments that are
+// really invalid (each case below is argued by hand), and a satisfiability
+// witness only for satisfiable formulas, including those whose models need
+// non-empty unfoldings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/globals_settings.h"
+#include "prover/prover.h"
+#include "prover/search/search.h"
+#include "prover/search/search_fixture.h"
+
+namespace {
+
+using namespace search_fixture;
+using globals::mvl;
+
+const char* const defs = R"(
+data node { node next; };
+pred ls(x, y) := emp & x = y
+  \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+pred lsn(x, y, n) := emp & x = y & n = 0
+  \/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0);
+pred inf(x) := (exists u. x -> node{u} * inf(u));
+)";
+
+struct entl_case {
+  const char* ent;
+  bool invalid;
+  const char* why;
+};
+
+const entl_case entl_cases[] = {
+    // Invalid: a counter-model exists and is small.
+    {"ls(x, y) * ls(y, z) |- ls(x, z)", true, "x -> y -> x with z = x: ls(x, x) must be empty"},
+    {"ls(x, y) * ls(y, z) * ls(z, w) |- ls(x, z) * ls(z, w)", true,
+     "x -> y -> x, w = z = x: both right segments empty, two cells left"},
+    {"x -> node{y} * y -> node{z} |- ls(x, z)", true, "z = x closes a cycle: ls(x, x) is empty"},
+    {"ls(x, null) & a != null |- emp", true, "x -> null is one cell, the right side has none"},
+    {"x -> node{null} & x != null |- ls(null, null)", true, "ls(null, null) is empty"},
+    {"x -> node{y} * y -> node{x} |- x -> node{y}", true, "a cell too many"},
+    {"ls(x, y) * y -> node{x} |- ls(y, x) * x -> node{y}", true, "x = y: one cell y -> y"},
+    {"lsn(x, y, n) & n > 1 |- x -> node{y}", true, "two cells are needed for n = 2"},
+    {"lsn(x, y, n) |- lsn(x, y, 1)", true, "n = 0, x = y: the empty segment has length 0"},
+    {"ls(x, y) * y -> node{x} |- ls(y, x) * ls(x, y)", true,
+     "x = y: the cell y -> y is left over, both right segments are empty"},
+    // Valid: no counter-model may be reported, whatever the search does.
+    {"ls(x, y) * ls(y, null) |- ls(x, null)", false, "appending to a null-terminated list"},
+    {"ls(x, y) * y -> node{z} * z -> node{null} |- ls(x, null)", false, "two more cells"},
+    {"x -> node{y} * ls(y, null) |- ls(x, null)", false, "one cell in front"},
+    {"ls(x, y) * y -> node{x} & x != y |- ls(y, x) * ls(x, y)", false,
+     "the cell y -> x is ls(y, x)"},
+    {"lsn(x, y, n) * y -> node{z} |- lsn(x, z, n + 1)", false, "one cell at the end"},
+    {"x -> node{y} * y -> node{x} |- x -> node{y} * y -> node{x}", false, "identical sides"},
+    {"x -> node{y} * y -> node{x} |- ls(x, y) * ls(y, x)", false, "two one-cell segments"},
+};
+
+class CounterModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { globals::reset_settings(); }
+};
+
+TEST_F(CounterModelTest, FoundExactlyForInvalidEntailments) {
+  std::string text = defs;
+  for (const entl_case& c : entl_cases) text += std::string("checkentail ") + c.ent + ";\n";
+  source src = load(text);
+  ASSERT_EQ(src.ents.size(), std::size(entl_cases));
+  for (size_t i = 0; i < src.ents.size(); ++i) {
+    const entl_case& c = entl_cases[i];
+    bool found = prover::find_counter_model(src.prog, src.ents[i].ent_lhs, src.ents[i].ent_rhs);
+    if (c.invalid)
+      EXPECT_TRUE(found) << c.ent << " (" << c.why << ")";
+    else
+      EXPECT_FALSE(found) << c.ent << " (" << c.why << ")";
+  }
+}
+
+TEST_F(CounterModelTest, EntailmentCheckAnswersInvalidThroughACounterModel) {
+  // Both heaps are non-empty, so the search alone never refutes it.
+  source src = load(std::string(defs) + "checkentail ls(x, y) * ls(y, z) |- ls(x, z);\n");
+  EXPECT_EQ(prover::check_entailment(src.prog, src.ents[0]), mvl::MvlFalse);
+}
+
+struct sat_case {
+  const char* formula;
+  mvl expected;
+  const char* why;
+};
+
+const sat_case sat_cases[] = {
+    {"ls(x, y) & x != y", mvl::MvlTrue, "one cell x -> y"},
+    {"ls(x, y) * ls(y, x) & x != y", mvl::MvlTrue, "a cycle of two cells"},
+    {"ls(x, y) * ls(y, z) & x != y & y != z & x != z", mvl::MvlTrue, "two one-cell segments"},
+    {"lsn(x, y, n) & n = 2", mvl::MvlTrue, "two cells"},
+    {"inf(x)", mvl::MvlUnkn, "no finite model: never witnessed"},
+    {"ls(x, y) * x -> node{z} & x != y", mvl::MvlUnkn, "x allocated twice: unsatisfiable"},
+    {"lsn(x, y, n) & n < 0", mvl::MvlUnkn, "no segment has a negative length"},
+};
+
+TEST_F(CounterModelTest, SatisfiabilityWitnessedByUnfolding) {
+  std::string text = defs;
+  for (const sat_case& c : sat_cases) text += std::string("checksat ") + c.formula + ";\n";
+  cast::program prog = pipeline::program_of_text("sat.ss", text);
+  std::vector<cast::formula> fs;
+  for (const cast::command& cmd : prog.prog_commands)
+    if (const auto* cs = std::get_if<cast::CheckSat>(&cmd)) fs.push_back(cs->f);
+  ASSERT_EQ(fs.size(), std::size(sat_cases));
+  for (size_t i = 0; i < fs.size(); ++i)
+    EXPECT_EQ(prover::find_model_by_unfolding(prog, fs[i]), sat_cases[i].expected)
+        << sat_cases[i].formula << " (" << sat_cases[i].why << ")";
+}
+
+}  // namespace

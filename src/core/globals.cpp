@@ -1,25 +1,55 @@
 #include "core/globals.h"
 
 #include <charconv>
+#include <deque>
 #include <iostream>
+#include <limits>
 #include <memory>
-#include <set>
+#include <unordered_map>
 
 #include "core/debug.h"
 #include "core/globals_settings.h"
 
 namespace globals {
 
-const std::string* intern_file_name(std::string_view name) {
-  // Few distinct files are ever read, and positions outlive every parse, so
-  // the names are kept for the whole run.
-  static std::set<std::string, std::less<>>* names = new std::set<std::string, std::less<>>();
-  // Every default position asks for the empty name: answer it without a search.
-  static const std::string* const empty = &*names->emplace("").first;
-  if (name.empty()) return empty;
-  auto it = names->find(name);
-  if (it == names->end()) it = names->emplace(name).first;
-  return &*it;
+namespace {
+
+// The interned names in the order of their numbers, and the number of each.
+// Built on first use and never destroyed: positions and types in static
+// values may be read while the program ends.
+struct name_table {
+  std::deque<std::string> names{std::string()};
+  std::unordered_map<std::string_view, uint32_t> ids{{std::string_view(names.front()), 0}};
+};
+
+name_table& names() {
+  static name_table* t = new name_table();
+  return *t;
+}
+
+}  // namespace
+
+iname::iname(std::string_view text) {
+  if (text.empty()) return;
+  name_table& t = names();
+  auto it = t.ids.find(text);
+  if (it != t.ids.end()) {
+    id_ = it->second;
+    return;
+  }
+  if (t.names.size() > std::numeric_limits<uint32_t>::max()) error("too many distinct names");
+  id_ = static_cast<uint32_t>(t.names.size());
+  // A deque never moves its elements, so the views that key the index stay valid.
+  t.names.emplace_back(text);
+  t.ids.emplace(std::string_view(t.names.back()), id_);
+}
+
+const std::string& iname::str() const {
+  return names().names[id_];
+}
+
+std::ostream& operator<<(std::ostream& os, iname n) {
+  return os << n.str();
 }
 
 const pos& no_pos() {
@@ -50,7 +80,7 @@ std::string pr_typ(const typ& t) {
     case typ_kind::Null:
       return "Null";
     case typ_kind::TData:
-      return t.data_name;
+      return t.data_name.str();
     case typ_kind::TVar:
       return "TVar_" + std::to_string(t.tvar);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,33 @@
 
 namespace globals {
 
+// ---- interned names -------------------------------------------------------
+// A name kept once for the whole run and referred to by a 32-bit number.
+// Source positions and types are copied into every syntax node, and a large
+// input has millions of nodes: holding the file name or the data-type name by
+// value in each made the names most of the memory of the trees. Two interned
+// names are equal exactly when their numbers are. Few distinct names are ever
+// interned (files read, data types declared), so none is ever freed.
+class iname {
+ public:
+  // The empty name.
+  iname() = default;
+  explicit iname(std::string_view text);
+
+  const std::string& str() const;
+  operator const std::string&() const { return str(); }
+  bool empty() const { return id_ == 0; }
+  uint32_t id() const { return id_; }
+
+  friend bool operator==(iname a, iname b) { return a.id_ == b.id_; }
+  friend bool operator==(iname a, std::string_view b) { return a.str() == b; }
+
+ private:
+  uint32_t id_ = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, iname n);
+
 // ---- types of variables -------------------------------------------------
 // Constructor order is the order of comparison: constants first, then
 // TData (a data structure by name) and TVar (a type variable of inference).
@@ -22,8 +50,8 @@ enum class typ_kind : uint8_t { Int, Bool, TUnk, Void, Null, TData, TVar };
 
 struct typ {
   typ_kind kind = typ_kind::TUnk;
-  std::string data_name;  // TData only
-  int64_t tvar = 0;       // TVar only
+  iname data_name;   // TData only
+  int64_t tvar = 0;  // TVar only
 };
 
 inline typ typ_int() {
@@ -41,8 +69,8 @@ inline typ typ_void() {
 inline typ typ_null() {
   return {typ_kind::Null, {}, 0};
 }
-inline typ typ_data(std::string name) {
-  return {typ_kind::TData, std::move(name), 0};
+inline typ typ_data(std::string_view name) {
+  return {typ_kind::TData, iname(name), 0};
 }
 inline typ typ_tvar(int64_t n) {
   return {typ_kind::TVar, {}, n};
@@ -60,21 +88,21 @@ inline const typ& typ_of_var(const var& v) {
 }
 
 // ---- source positions -----------------------------------------------------
-// File names are interned: a position is copied into every syntax node, so it
-// holds a pointer to the one shared copy of its file's name.
-const std::string* intern_file_name(std::string_view name);
-
+// A position is copied into every syntax node, so it is kept small: the file
+// name interned, and 32-bit numbers, which every source that can be read
+// fits (parser::max_source_bytes is below 2^31; the lexer refuses a longer
+// text).
 struct lexpos {
-  const std::string* file = intern_file_name("");
-  int64_t line_num = 0;
-  int64_t line_start = 0;
-  int64_t char_offset = 0;
-  const std::string& file_name() const { return *file; }
+  iname file;
+  int32_t line_num = 0;
+  int32_t line_start = 0;
+  int32_t char_offset = 0;
+  const std::string& file_name() const { return file.str(); }
 };
 
-inline lexpos mk_lexpos(std::string_view file, int64_t line_num, int64_t line_start,
-                        int64_t char_offset) {
-  return {intern_file_name(file), line_num, line_start, char_offset};
+inline lexpos mk_lexpos(std::string_view file, int32_t line_num, int32_t line_start,
+                        int32_t char_offset) {
+  return {iname(file), line_num, line_start, char_offset};
 }
 
 struct pos {

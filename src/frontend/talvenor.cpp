@@ -81,15 +81,23 @@ void print_frame(const std::string& framed) {
 
 // The front end after parsing: normalisation, type inference (with the "-pt"
 // printout), translation into the core language and normalisation of the
-// predicate definitions.
-cast::program front_end_after_parse(const iast::program& iprog, const std::string& file) {
+// predicate definitions. These are the steps of pipeline::typed_program and
+// pipeline::core_program, taken one by one so that each tree is freed as soon
+// as the next one is built: on a large input the trees are most of the
+// memory, and holding the parsed, the typed and the core tree at once
+// doubled the peak.
+cast::program front_end_after_parse(iast::program iprog, const std::string& file) {
   (void)file;
-  iast::program typed = pipeline::typed_program(iprog);
+  iast::program normalized = iast::normalize_prog(iprog);
+  iprog = {};
+  iast::program typed = typeinfer::infer_type_program(std::move(normalized));
   if (globals::print_typed_program) {
     print_frame(frame_typed_program(iast::pr_program(typed, true)));
     throw EndRun{0};
   }
-  return pipeline::core_program(typed);
+  cast::program core = transform::trans_prog(typed);
+  typed = {};
+  return transform::normalize_prog(core);
 }
 
 // The run after the environment check and the defaults.
@@ -231,7 +239,7 @@ cast::program parse_one_file(const std::string& file) {
     print_frame(frame_parsed_program(iast::pr_program(iprog, false)));
     throw EndRun{0};
   }
-  cast::program prog = front_end_after_parse(iprog, file);
+  cast::program prog = front_end_after_parse(std::move(iprog), file);
   if (globals::print_core_program) {
     print_frame(frame_final_program(cast::pr_program(prog, false, false)));
     throw EndRun{0};

@@ -866,8 +866,7 @@ iast::pred_defn one_pred_defn(Env& env, const iast::pred_defn& d) {
 
 // Adds the definitions' entries to `e` and returns the typed definitions.
 template <class Env>
-std::vector<iast::pred_defn> pred_defns(Env& e, const std::vector<iast::pred_defn>& defs) {
-  std::vector<iast::pred_defn> ds = defs;
+std::vector<iast::pred_defn> pred_defns(Env& e, std::vector<iast::pred_defn> ds) {
   for (auto& d : ds)
     for (auto& p : d.pd_params)
       if (p.type.kind == typ_kind::TUnk) p.type = new_tvar();
@@ -883,8 +882,9 @@ std::vector<iast::pred_defn> pred_defns(Env& e, const std::vector<iast::pred_def
   }
   std::vector<iast::pred_defn> out;
   out.reserve(ds.size());
-  for (const auto& d : ds) {
+  for (auto& d : ds) {
     iast::pred_defn d1 = one_pred_defn(e, d);
+    d = {};
     merge_pred_ip(e, d1.pd_name, info_of_vars(d1.pd_params));
     out.push_back(one_pred_defn(e, d1));
   }
@@ -963,16 +963,19 @@ iast::command command_t(Env& env, const iast::command& c) {
       c);
 }
 
+// Each part of `r` is replaced by its typed form in place, so that when the
+// caller hands over the only copy of the program, each untyped part is freed
+// as soon as its typed form exists: a large input is never held twice.
 template <class Env>
-iast::program program_t(Env& env, const iast::program& p) {
-  for (const auto& d : p.prog_data_defns) add_data_defn(env, d);
+iast::program program_t(Env& env, iast::program r) {
+  for (const auto& d : r.prog_data_defns) add_data_defn(env, d);
   std::vector<iast::pred_defn> renamed;
-  renamed.reserve(p.prog_pred_defns.size());
-  for (const auto& d : p.prog_pred_defns)
+  renamed.reserve(r.prog_pred_defns.size());
+  for (auto& d : r.prog_pred_defns) {
     renamed.push_back(iast::rename_shadowing_var_pred_defn(d));
-  std::vector<iast::pred_defn> defs = pred_defns(env, renamed);
-  iast::program r = p;
-  r.prog_pred_defns = std::move(defs);
+    d = {};
+  }
+  r.prog_pred_defns = pred_defns(env, std::move(renamed));
   for (auto& l : r.prog_lemmas) l = lemma_t(env, l);
   for (auto& c : r.prog_commands) c = command_t(env, c);
   return r;
@@ -1029,6 +1032,13 @@ iast::program infer_type_program(const iast::program& p) {
     indexed_env env(mk_type_env());
     return program_t(env, p);
   });
+}
+
+iast::program infer_type_program(iast::program&& p) {
+  // The trace prints the input: it is kept whole.
+  if (tracing()) return infer_type_program(std::as_const(p));
+  indexed_env env(mk_type_env());
+  return program_t(env, std::move(p));
 }
 
 }  // namespace typeinfer

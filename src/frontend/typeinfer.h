@@ -94,6 +94,9 @@ iast::formula annotate_type_f(const type_env& env, const iast::formula& f);
 
 // Traced as "infer_type_program".
 iast::program infer_type_program(const iast::program& p);
+// The same, consuming the program: each untyped part is freed once its typed
+// form is built (unless tracing, which shows the input at the end).
+iast::program infer_type_program(iast::program&& p);
 type_env infer_type_data_defn(const type_env& env, const iast::data_defn& d);
 std::pair<std::vector<iast::pred_defn>, type_env> infer_type_pred_defns(
     const type_env& env, const std::vector<iast::pred_defn>& defs);

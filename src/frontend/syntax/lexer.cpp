@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -107,12 +108,18 @@ void warn_to_stderr(const std::string& line) {
 }
 
 Lexer::Lexer(std::string_view text, std::string_view file_name, warning_sink warn)
-    : text_(text), file_(globals::intern_file_name(file_name)), warn_(std::move(warn)) {
+    : text_(text), file_(file_name), warn_(std::move(warn)) {
+  // Positions hold 32-bit offsets.
+  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    globals::error(std::string(file_name) + ": longer than " +
+                   std::to_string(std::numeric_limits<int32_t>::max()) +
+                   " bytes, the most a source file may have");
   last_ = loc_of(cur_, cur_);
 }
 
 globals::lexpos Lexer::mk_pos(const point& p) const {
-  return globals::lexpos{file_, p.line, p.line_start, p.offset};
+  return globals::lexpos{file_, static_cast<int32_t>(p.line), static_cast<int32_t>(p.line_start),
+                         static_cast<int32_t>(p.offset)};
 }
 
 location Lexer::loc_of(const point& a, const point& b) const {

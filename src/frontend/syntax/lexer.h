@@ -101,7 +101,7 @@ class Lexer {
   located_token symbol(const point& start, int64_t len, token::kind k);
 
   std::string_view text_;
-  const std::string* file_;
+  globals::iname file_;
   warning_sink warn_;
   point cur_;
   location last_;  // the previous token's location

@@ -2,9 +2,10 @@
 # Peak memory of the front end on large inputs. Writes two programs and
 # reports the peak resident set size (GNU time's "%M", in KB) of reading them:
 #   big.ss   about 10 MB of data types, predicate definitions and entailments;
-#   cmds.ss  one predicate and 100,000 commands (checkentail and expect).
-# Each program is read with -pi (parse and print the input tree), -pt (up to
-# type inference) and -pc (the whole front end, the core program printed).
+#   cmds.ss  one predicate and 100,000 checkentail commands.
+# Each program is read with -pi (parse and print the input tree) and -pt (up
+# to type inference); cmds.ss also with -pc (the whole front end, the core
+# program printed).
 # Usage:
 #   bench/large_input.sh PATH-TO-TALVENOR [OUTPUT-DIR]
 # With an OUTPUT-DIR the programs are kept there; otherwise in a temporary

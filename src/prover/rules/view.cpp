@@ -201,7 +201,12 @@ bool is_rule_view_right_useless(prover_state& ps, const goal& g,
       if (puretp::check_imply(g->encoded_lhs, inv) == mvl::MvlFalse) return true;
     }
     // lhs_data_match_root: "case_root_match"; lhs_data_share_args: "case_args_match"
-    if (!r.lhs_data_match_root && !r.lhs_data_share_args &&
+    // Against an empty left heap, an empty base case is the only way the
+    // instance can hold: matching nothing on the left is then no sign of a
+    // wrong turn.
+    bool empty_against_empty =
+        g->lhs_stats->num_hatoms == 0 && c.base_case && c.num_datas == 0 && c.num_views == 0;
+    if (!empty_against_empty && !r.lhs_data_match_root && !r.lhs_data_share_args &&
         !left_views_sharing_are_own_kind(g, vf))
       return true;
     std::vector<proof::rule> last = proof::get_latest_spatial_rules(g, 3);

@@ -191,7 +191,9 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     globals::enable_mode_check_entail_normal();
     pt = prove_root(ps, g);
   }
-  if (mode == globals::proof_mode::ProveEntail &&
+  // An interactive search answers what the user's choices prove; only an
+  // automatic one goes on to look for a counter-model.
+  if (mode == globals::proof_mode::ProveEntail && !ps.interactive &&
       proof::get_ptree_validity(pt) == globals::mvl::MvlUnkn) {
     cast::entailment uent = unshadow_lhs(ent);
     if (find_counter_model(prog, uent.ent_lhs, uent.ent_rhs)) pt = with_status(pt, proof::PtInvalid{});

@@ -5,6 +5,7 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/visit.h"
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 
@@ -35,9 +36,16 @@ bool is_rule_useless(prover_state& ps, const goal& g, const rules_t& candidates,
                 return is_rule_excl_mid_useless(ps, g, rec);
               else if constexpr (std::is_same_v<T, proof::rule_gen_left>)
                 return is_rule_gen_left_useless(ps, g, rec);
-              else
+              else {
                 // Axioms, normalisations and inference steps only ever help.
+                static_assert(lib::is_one_of<T, proof::rule_pure_entail, proof::rule_equal_left,
+                                             proof::rule_exists_left, proof::rule_exists_right,
+                                             proof::rule_emp_left, proof::rule_emp_right,
+                                             proof::rule_drop_left, proof::rule_drop_right,
+                                             proof::rule_unfold_relation, proof::rule_false_left,
+                                             proof::rule_infer_relation, proof::rule_infer_entail>);
                 return false;
+              }
             },
             r->v);
       });

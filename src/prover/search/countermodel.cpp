@@ -655,9 +655,9 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
 }  // namespace
 
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs) {
-  budget b = mk_budget(3.0);
-  b.max_queries = 160;
+                        const cast::formula& rhs, double seconds, int64_t max_models) {
+  budget b = mk_budget(seconds);
+  b.max_queries = max_models;
   cast::vars free = cast::fv(lhs);
   for (const var& v : cast::fv(rhs))
     if (!cast::mem_vs(v, free)) free.push_back(v);

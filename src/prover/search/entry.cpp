@@ -31,11 +31,8 @@ proof_tree with_status(const proof_tree& t, const proof::ptree_status& status) {
 // as unknown: the mark never reached the goal it targets, so the tree is no
 // proof of the goal it stands for.
 proof_tree drop_unreached_backjump(const proof_tree& t) {
-  const proof::ptree_status& st = proof::get_ptree_status(t);
-  const proof::proof_tree_core* core = nullptr;
-  if (const auto* v = std::get_if<proof::PtValid>(&st)) core = &v->core;
-  if (const auto* v = std::get_if<proof::PtInfer>(&st)) core = &v->core;
-  if (core == nullptr || !(*core)->core_backjump) return t;
+  proof::proof_tree_core core = proof::core_of_status(proof::get_ptree_status(t));
+  if (core == nullptr || !core->core_backjump) return t;
   return with_status(t, proof::PtUnknown{});
 }
 
@@ -71,6 +68,19 @@ int lemma_kind_of_name(const std::string& name) {
 }
 
 std::string pr_seconds(double s) { return lib::pr_float(s); }
+
+// The counter-model search unfolds predicates with fresh names of its own;
+// the names the search and its outputs print stay as they would be without
+// it.
+bool counter_model_kept_apart(const cast::program& prog, const cast::entailment& ent,
+                              double seconds, int64_t max_models) {
+  struct restore {
+    int64_t saved = globals::index_var_counter;
+    ~restore() { globals::index_var_counter = saved; }
+  } guard;
+  bool found = find_counter_model(prog, ent.ent_lhs, ent.ent_rhs, seconds, max_models);
+  return found;
+}
 
 }  // namespace
 
@@ -151,28 +161,43 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   prover_state ps = proof::mk_prover_state(prog, g, interactive);
   const proof::formula_stats& L = g->lhs_stats;
   const proof::formula_stats& R = g->rhs_stats;
+  // A quick look for a small counter-model first: an invalid entailment can
+  // keep the search busy for a long time before it gives up. A refuted
+  // entailment runs no search, but its mode is chosen as usual, so the
+  // settings the next check starts from are the same.
+  // When the proof outputs are asked for, the search they record runs.
+  const bool automatic = mode == globals::proof_mode::ProveEntail && !ps.interactive;
+  const bool outputs = globals::latex_full_output || globals::latex_output ||
+                       globals::xml_output || globals::proof_profile;
+  cast::entailment uent = unshadow_lhs(ent);
+  const bool refuted = automatic && !outputs && counter_model_kept_apart(prog, uent, 0.5, 24);
+  auto prove = [&](const goal& pg) {
+    if (refuted)
+      return proof::mk_proof_tree_search(pg, {}, proof::PtInvalid{}, proof::combine_heurs({}));
+    return prove_root(ps, pg);
+  };
   proof_tree pt;
   if (globals::mutual_induction && (L->num_indirect_views > 1 || !globals::failure_analysis)) {
     globals::enable_mode_mutual_induction();
     debug::print("AA");
-    pt = prove_root(ps, g);
+    pt = prove(g);
   } else if (globals::failure_analysis) {
     globals::enable_mode_failure_learning();
-    pt = prove_root(ps, g);
+    pt = prove(g);
   } else if (globals::lemma_synthesis && need_infer_lemma_early(ps, g)) {
     globals::enable_mode_lemma_synthesis();
     proof::goal_node copy = *g;
     copy.after_timeout = true;
-    pt = prove_root(ps, std::make_shared<const proof::goal_node>(std::move(copy)));
+    pt = prove(std::make_shared<const proof::goal_node>(std::move(copy)));
   } else if (globals::lemma_synthesis) {
     debug::hprint("CHECK ENTAILMENT NORMALLY", proof::pr_g, g);
     globals::enable_mode_check_entail_normal();
     if (!ps.interactive) {
       proof::reset_pstate_timeout(ps, staged_time_limit(L->num_views + R->num_views));
     }
-    pt = prove_root(ps, g);
+    pt = prove(g);
     globals::enable_mode_check_unsat();
-    if (!proof::is_valid_ptree(pt)) {
+    if (!refuted && !proof::is_valid_ptree(pt)) {
       goal ug = proof::mk_unsat_goal(prog, g->lhs);
       debug::hprint("CHECK UNSAT LHS: ", proof::pr_g, ug);
       if (!ps.interactive) proof::reset_pstate_timeout(ps, 5.0);
@@ -180,24 +205,24 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     }
     if (!proof::is_valid_ptree(pt)) {
       globals::enable_mode_lemma_synthesis();
-      debug::pprint("Timeout when checking entailment. Start to infer lemma");
-      reset_index_vars();
-      proof::reset_pstate_timeout(ps, globals::prove_timeout);
-      proof::goal_node copy = *g;
-      copy.after_timeout = true;
-      pt = prove_root(ps, std::make_shared<const proof::goal_node>(std::move(copy)));
+      if (!refuted) {
+        debug::pprint("Timeout when checking entailment. Start to infer lemma");
+        reset_index_vars();
+        proof::reset_pstate_timeout(ps, globals::prove_timeout);
+        proof::goal_node copy = *g;
+        copy.after_timeout = true;
+        pt = prove_root(ps, std::make_shared<const proof::goal_node>(std::move(copy)));
+      }
     }
   } else {
     globals::enable_mode_check_entail_normal();
-    pt = prove_root(ps, g);
+    pt = prove(g);
   }
   // An interactive search answers what the user's choices prove; only an
   // automatic one goes on to look for a counter-model.
-  if (mode == globals::proof_mode::ProveEntail && !ps.interactive &&
-      proof::get_ptree_validity(pt) == globals::mvl::MvlUnkn) {
-    cast::entailment uent = unshadow_lhs(ent);
-    if (find_counter_model(prog, uent.ent_lhs, uent.ent_rhs)) pt = with_status(pt, proof::PtInvalid{});
-  }
+  if (automatic && !refuted && proof::get_ptree_validity(pt) == globals::mvl::MvlUnkn &&
+      counter_model_kept_apart(prog, uent, 3.0, 160))
+    pt = with_status(pt, proof::PtInvalid{});
   dump_proof_info(ps, pt);
   return proof::get_ptree_validity(pt);
 }

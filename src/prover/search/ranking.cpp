@@ -24,6 +24,7 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/lib.h"
+#include "core/visit.h"
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
@@ -65,20 +66,24 @@ int64_t to_int(size_t n) {
 enum class drv_class { Valid, Invalid, Unknown, Infer, Goals, Backjump };
 
 drv_class classify(const derivation& d) {
-  if (const auto* s = std::get_if<proof::DrvStatus>(&d.kind)) {
-    switch (s->status) {
-      case globals::mvl::MvlTrue:
-        return drv_class::Valid;
-      case globals::mvl::MvlFalse:
-        return drv_class::Invalid;
-      case globals::mvl::MvlUnkn:
-        return drv_class::Unknown;
-      case globals::mvl::MvlInfer:
-        return drv_class::Infer;
-    }
-  }
-  if (std::holds_alternative<proof::DrvGoals>(d.kind)) return drv_class::Goals;
-  return drv_class::Backjump;
+  return std::visit(
+      lib::overloaded{
+          [](const proof::DrvStatus& s) {
+            switch (s.status) {
+              case globals::mvl::MvlTrue:
+                return drv_class::Valid;
+              case globals::mvl::MvlFalse:
+                return drv_class::Invalid;
+              case globals::mvl::MvlUnkn:
+                return drv_class::Unknown;
+              case globals::mvl::MvlInfer:
+                return drv_class::Infer;
+            }
+            return drv_class::Unknown;
+          },
+          [](const proof::DrvGoals&) { return drv_class::Goals; },
+          [](const proof::DrvBackjump&) { return drv_class::Backjump; }},
+      d.kind);
 }
 
 bool is_trivial_star_rule(const proof::rule& r) {

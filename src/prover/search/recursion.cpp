@@ -40,10 +40,9 @@ class interactive_guard {
 
 // The back-jump mark carried by a successful tree, if any.
 std::optional<std::pair<int64_t, proof::rule>> backjump_of(const proof_tree& t) {
-  const proof::ptree_status& st = status_of(t);
-  if (const auto* v = std::get_if<proof::PtValid>(&st)) return v->core->core_backjump;
-  if (const auto* v = std::get_if<proof::PtInfer>(&st)) return v->core->core_backjump;
-  return std::nullopt;
+  proof::proof_tree_core c = proof::core_of_status(status_of(t));
+  if (c == nullptr) return std::nullopt;
+  return c->core_backjump;
 }
 
 // The same tree whose core no longer carries a back-jump mark.

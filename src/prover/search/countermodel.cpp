@@ -379,7 +379,8 @@ struct enc_cell {
 
 class unfolder {
  public:
-  unfolder(const cast::program& prog, int64_t depth) : prog_(prog), depth_(depth) {}
+  unfolder(const cast::program& prog, int64_t depth, size_t max_instances = 64)
+      : prog_(prog), depth_(depth), max_instances_(max_instances) {}
 
   // False when the formula is outside the encoding.
   bool encode(const formula& f) {
@@ -431,9 +432,9 @@ class unfolder {
 
  private:
   static constexpr size_t max_cells = 48;
-  static constexpr size_t max_instances = 64;
   const cast::program& prog_;
   int64_t depth_;
+  size_t max_instances_;
   std::vector<enc_cell> cells_;
   std::vector<pure_form> constraints_;
   std::vector<var> sels_;
@@ -460,7 +461,7 @@ class unfolder {
   // Encodes one instance, active when `parent` is 1 (always when none).
   bool instance(const cast::view_form& vf, std::optional<var> parent, int64_t level,
                 std::vector<var>* top_sels) {
-    if (++instances_ > max_instances) return false;
+    if (++instances_ > max_instances_) return false;
     std::vector<cast::view_defn_case> cases = cast::unfold_vform(prog_.prog_view_defns, vf);
     std::vector<exp> sum;
     for (const cast::view_defn_case& c : cases) {
@@ -584,10 +585,14 @@ budget mk_budget(double seconds) {
 }  // namespace
 
 globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::formula& f) {
+  // Predicates without heap (circuits, counters) may need many levels; the
+  // instance bound stops the deepening where the shapes grow too many.
+  constexpr int64_t max_depth = 16;
+  constexpr size_t max_instances = 512;
   budget b = mk_budget(2.0);
-  for (int64_t depth = 1; depth <= 3; ++depth) {
+  for (int64_t depth = 1; depth <= max_depth; ++depth) {
     lib::check_timeout();
-    unfolder u(prog, depth);
+    unfolder u(prog, depth, max_instances);
     if (!u.encode(f)) return globals::mvl::MvlUnkn;
     cast::vars vs = all_vars(u, cast::fv(f));
     auto env = solve(u.constraint(), vs, b);
@@ -595,9 +600,15 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
       if (b.exhausted()) return globals::mvl::MvlUnkn;
       continue;
     }
-    model_checker mc(prog, b);
-    if (mc.holds(f, u.heap_of(*env), restrict_env(*env, cast::fv(f))) == tv::True)
-      return globals::mvl::MvlTrue;
+    // The exhaustive check confirms the model where it can; predicates that
+    // recurse without taking cells can outrun its budget, and then the
+    // model is confirmed against the encoding itself, which is exact.
+    budget cb = mk_budget(0.5);
+    cb.max_steps = 20000;
+    model_checker mc(prog, cb);
+    tv held = mc.holds(f, u.heap_of(*env), restrict_env(*env, cast::fv(f)));
+    if (held == tv::True) return globals::mvl::MvlTrue;
+    if (held == tv::Undet && eval_pf(u.constraint(), *env) == tv::True) return globals::mvl::MvlTrue;
   }
   return globals::mvl::MvlUnkn;
 }

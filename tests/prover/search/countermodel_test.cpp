@@ -24,6 +24,7 @@ pred ls(x, y) := emp & x = y
 pred lsn(x, y, n) := emp & x = y & n = 0
   \/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0);
 pred inf(x) := (exists u. x -> node{u} * inf(u));
+pred nat(n) := emp & n = 0 \/ nat(n - 1) & n > 0;
 )";
 
 struct entl_case {
@@ -97,6 +98,8 @@ const sat_case sat_cases[] = {
     {"inf(x)", mvl::MvlUnkn, "no finite model: never witnessed"},
     {"ls(x, y) * x -> node{z} & x != y", mvl::MvlUnkn, "x allocated twice: unsatisfiable"},
     {"lsn(x, y, n) & n < 0", mvl::MvlUnkn, "no segment has a negative length"},
+    {"nat(n) & n = 6", mvl::MvlTrue, "seven levels of unfolding, no heap"},
+    {"nat(n) & n < 0", mvl::MvlUnkn, "no unfolding reaches a negative number"},
 };
 
 TEST_F(CounterModelTest, SatisfiabilityWitnessedByUnfolding) {

@@ -148,27 +148,6 @@ tv eval_pf(const pure_form& pf, const env_t& env) {
       pf->v);
 }
 
-bool has_rform(const pure_form& pf) {
-  return std::visit(
-      [&](const auto& n) -> bool {
-        using T = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<T, cast::PRel>) {
-          return true;
-        } else if constexpr (std::is_same_v<T, cast::PNeg> || std::is_same_v<T, cast::PForall> ||
-                             std::is_same_v<T, cast::PExists>) {
-          return has_rform(n.body);
-        } else if constexpr (std::is_same_v<T, cast::PConj> || std::is_same_v<T, cast::PDisj>) {
-          for (const pure_form& m : n.members)
-            if (has_rform(m)) return true;
-          return false;
-        } else {
-          static_assert(std::is_same_v<T, cast::BConst> || std::is_same_v<T, cast::BinRel>);
-          return false;
-        }
-      },
-      pf->v);
-}
-
 bool has_wand(const cast::heap_form& hf) {
   return std::visit(
       [&](const auto& n) -> bool {
@@ -183,6 +162,15 @@ bool has_wand(const cast::heap_form& hf) {
         }
       },
       hf->v);
+}
+
+// Universal quantifiers, relation instances and magic wands are outside
+// what is encoded and checked here.
+bool outside_fragment(const std::vector<cast::qvar>& qvs, const cast::heap_form& hf,
+                      const pure_form& pf) {
+  for (const cast::qvar& q : qvs)
+    if (std::holds_alternative<cast::QForall>(q)) return true;
+  return has_wand(hf) || !cast::collect_rform_pf(pf).empty();
 }
 
 // Thrown nowhere: the budget is a plain counter that ends the search with
@@ -222,9 +210,7 @@ class model_checker {
   // construct is outside what is checked.
   tv holds(const formula& f, const heap_t& heap, const env_t& env) {
     auto [qvs, hf, pf] = cast::extract_components_f(f);
-    for (const cast::qvar& q : qvs)
-      if (std::holds_alternative<cast::QForall>(q)) return tv::Undet;
-    if (has_rform(pf) || has_wand(hf)) return tv::Undet;
+    if (outside_fragment(qvs, hf, pf)) return tv::Undet;
     check_state st{heap, env, cast::collect_hatom_hf(hf), {pf}};
     return run(std::move(st));
   }
@@ -238,20 +224,13 @@ class model_checker {
     if (st.pures.empty()) return tv::True;
     // What is left mentions only existential variables not fixed by the
     // heap: the solver decides whether some value satisfies it.
+    pure_form rest = cast::mk_pconj(st.pures);
     cast::subst s;
-    std::vector<pure_form> pfs;
-    cast::vars seen;
-    for (const pure_form& p : st.pures)
-      for (const var& v : cast::fv_pf(p)) {
-        auto it = st.env.find(v.name);
-        if (it != st.env.end() && !cast::mem_vs(v, seen)) {
-          seen.push_back(v);
-          s.emplace_back(v, cast::mk_iconst(it->second));
-        }
-      }
-    for (const pure_form& p : st.pures) pfs.push_back(cast::subst_pf(s, p));
+    for (const var& v : cast::fv_pf(rest))
+      if (auto it = st.env.find(v.name); it != st.env.end())
+        s.emplace_back(v, cast::mk_iconst(it->second));
     ++b_.queries;
-    globals::mvl r = puretp::check_sat_core(cast::mk_pconj(pfs));
+    globals::mvl r = puretp::check_sat_core(cast::subst_pf(s, rest));
     if (r == globals::mvl::MvlTrue) return tv::True;
     if (r == globals::mvl::MvlFalse) return tv::False;
     return tv::Undet;
@@ -355,9 +334,7 @@ class model_checker {
       tv acc = tv::False;
       for (const cast::view_defn_case& c : cast::unfold_vform(prog_.prog_view_defns, vf)) {
         auto [qvs, hf, pf] = cast::extract_components_f(c.vdc_form);
-        for (const cast::qvar& q : qvs)
-          if (std::holds_alternative<cast::QForall>(q)) return tv::Undet;
-        if (has_rform(pf) || has_wand(hf)) return tv::Undet;
+        if (outside_fragment(qvs, hf, pf)) return tv::Undet;
         check_state next{st.heap, st.env, rest, st.pures};
         for (const cast::heap_atom& a : cast::collect_hatom_hf(hf)) next.atoms.push_back(a);
         next.pures.push_back(pf);
@@ -385,11 +362,8 @@ class unfolder {
   // False when the formula is outside the encoding.
   bool encode(const formula& f) {
     auto [qvs, hf, pf] = cast::extract_components_f(f);
-    for (const cast::qvar& q : qvs)
-      if (std::holds_alternative<cast::QForall>(q)) return false;
-    for (const cast::qvar& q : qvs)
-      for (const var& v : std::get<cast::QExists>(q).vars) case_vars_.push_back(v);
-    if (has_rform(pf) || has_wand(hf)) return false;
+    if (outside_fragment(qvs, hf, pf)) return false;
+    add_bound_vars(qvs);
     constraints_.push_back(pf);
     for (const cast::data_form& d : cast::collect_data_form_hf(hf)) cells_.push_back({d, {}});
     for (const cast::view_form& v : cast::collect_view_form_hf(hf)) {
@@ -444,6 +418,12 @@ class unfolder {
 
   static exp one() { return cast::mk_iconst(1); }
 
+  // Existential variables become unknowns of the encoding.
+  void add_bound_vars(const std::vector<cast::qvar>& qvs) {
+    for (const cast::qvar& q : qvs)
+      for (const var& v : std::get<cast::QExists>(q).vars) case_vars_.push_back(v);
+  }
+
   static pure_form guard(const std::vector<std::optional<var>>& flags, const pure_form& p) {
     std::vector<pure_form> conds;
     for (const auto& f : flags)
@@ -466,11 +446,8 @@ class unfolder {
     std::vector<exp> sum;
     for (const cast::view_defn_case& c : cases) {
       auto [qvs, hf, pf] = cast::extract_components_f(c.vdc_form);
-      for (const cast::qvar& q : qvs) {
-        if (std::holds_alternative<cast::QForall>(q)) return false;
-        for (const var& v : std::get<cast::QExists>(q).vars) case_vars_.push_back(v);
-      }
-      if (has_rform(pf) || has_wand(hf)) return false;
+      if (outside_fragment(qvs, hf, pf)) return false;
+      add_bound_vars(qvs);
       std::vector<cast::view_form> views = cast::collect_view_form_hf(hf);
       if (!views.empty() && level >= depth_) continue;
       var s = fresh_selector();
@@ -497,21 +474,20 @@ class unfolder {
 // pointer put in a class of its own when it can be, else in the first class
 // it may join. A model query restarts the solver's state and costs tens of
 // milliseconds; a check costs a fraction of one.
-std::optional<env_t> solve_by_checks(pure_form enc, const std::vector<var>& vars, budget& b) {
+std::optional<env_t> solve_by_checks(pure_form enc, const std::vector<var>& vars,
+                                     const std::vector<var>& selectors, budget& b) {
   auto sat = [&](const pure_form& extra) {
     ++b.steps;
     return puretp::check_sat_core(cast::mk_pconj({enc, extra})) == globals::mvl::MvlTrue;
   };
   env_t env;
-  for (const var& v : vars)
-    if (!globals::is_ptr_typ(v.type)) {
-      exp ve = cast::mk_exp_var(v);
-      exp zero = cast::mk_iconst(0);
-      pure_form z = cast::mk_eq_exp(ve, zero);
-      bool is0 = sat(z);
-      enc = cast::mk_pconj({enc, is0 ? z : cast::mk_eq_exp(ve, cast::mk_iconst(1))});
-      env[v.name] = is0 ? 0 : 1;
-    }
+  for (const var& v : selectors) {
+    exp ve = cast::mk_exp_var(v);
+    pure_form z = cast::mk_eq_exp(ve, cast::mk_iconst(0));
+    bool is0 = sat(z);
+    enc = cast::mk_pconj({enc, is0 ? z : cast::mk_eq_exp(ve, cast::mk_iconst(1))});
+    env[v.name] = is0 ? 0 : 1;
+  }
   std::vector<exp> reps{cast::mk_null(globals::no_pos())};
   for (const var& v : vars) {
     if (!globals::is_ptr_typ(v.type)) continue;
@@ -540,14 +516,15 @@ std::optional<env_t> solve_by_checks(pure_form enc, const std::vector<var>& vars
 
 // A model of the encoding as a valuation of every variable asked for; a
 // variable the solver left out is unconstrained and gets a value of its own.
-std::optional<env_t> solve(const pure_form& enc, const std::vector<var>& vars, budget& b) {
+std::optional<env_t> solve(const pure_form& enc, const std::vector<var>& vars,
+                           const std::vector<var>& selectors, budget& b) {
   if (b.exhausted()) return std::nullopt;
   if (puretp::check_sat_core(enc) != globals::mvl::MvlTrue) return std::nullopt;
   ++b.queries;
   bool by_checks = true;
   for (const var& v : vars)
-    by_checks = by_checks && (globals::is_ptr_typ(v.type) || v.name.rfind("cm_sel_", 0) == 0);
-  if (by_checks) return solve_by_checks(enc, vars, b);
+    by_checks = by_checks && (globals::is_ptr_typ(v.type) || cast::mem_vs(v, selectors));
+  if (by_checks) return solve_by_checks(enc, vars, selectors, b);
   auto [status, model] = z3bin::check_sat_and_get_model({enc}, vars);
   if (status != globals::mvl::MvlTrue) return std::nullopt;
   env_t env;
@@ -595,7 +572,7 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
     unfolder u(prog, depth, max_instances);
     if (!u.encode(f)) return globals::mvl::MvlUnkn;
     cast::vars vs = all_vars(u, cast::fv(f));
-    auto env = solve(u.constraint(), vs, b);
+    auto env = solve(u.constraint(), vs, u.selectors(), b);
     if (!env) {
       if (b.exhausted()) return globals::mvl::MvlUnkn;
       continue;
@@ -688,7 +665,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
     // none when the left side has no model of this shape.
     auto refutes = [&](const pure_form& extra) -> std::optional<bool> {
       lib::check_timeout();
-      auto env = solve(cast::mk_pconj({base, extra}), vs, b);
+      auto env = solve(cast::mk_pconj({base, extra}), vs, u.selectors(), b);
       if (!env) return std::nullopt;
       if (!base_env) base_env = env;
       heap_t h = u.heap_of(*env);

@@ -237,9 +237,18 @@ rules_t choose_rule_drop_right(prover_state& ps, const goal& g) {
     part = partition_right(*b, assumption);
   } else if (const auto* q = cast::as<cast::FExists>(g->rhs)) {
     if (const auto* qb = cast::as<cast::FBase>(q->body)) {
-      // Under the quantifier the left side says nothing about the bound
-      // variables; only the right heap's own facts may discharge a conjunct.
-      right_partition p = partition_right(*qb, normalize::encode_hformula(ps.prog, qb->hf));
+      // The left side may discharge a conjunct under the quantifier too,
+      // when no bound variable also names a variable of the left side: the
+      // implication then holds for every value of the bound variables, the
+      // witnesses among them. A right unfolding leaves its case's condition
+      // (a disequality of free variables) here; proved while the cells that
+      // imply it are still on the left, it does not outlive them.
+      cast::pure_form heap = normalize::encode_hformula(ps.prog, qb->hf);
+      bool clash = false;
+      for (const cast::var& v : cast::fv_pf(g->encoded_lhs))
+        if (cast::mem_vs(v, q->vars)) clash = true;
+      cast::pure_form assumption = clash ? heap : cast::mk_pconj({g->encoded_lhs, heap});
+      right_partition p = partition_right(*qb, assumption);
       p.base = cast::mk_fexists(q->vars, p.base);
       part = std::move(p);
     }

@@ -439,9 +439,13 @@ TEST(RuleDropRight, DropsWhatTheLeftSideAndTheRightHeapImply) {
   const std::vector<DropCase> cases = {
       {"checkentail x -> node{y} & a > 0 |- x -> node{y} & x != null & a > 0 & b > 0;",
        {"x!=null", "0<a"}},
-      // under the quantifier only the right heap counts
+      // under the quantifier the left side counts as well, as long as no
+      // bound name is also a name of the left side
       {"checkentail y -> node{x} & a > 0 |- (exists z. x -> node{z} & x != null & a > 0);",
-       {"x!=null"}},
+       {"x!=null", "0<a"}},
+      {"checkentail y -> node{x} & x != y |- (exists z. x -> node{z} & x != y & z != y);",
+       {"x!=y"}},
+
       {"checkentail x -> node{y} |- x -> node{y};", {}},
       {"checkentail a > 0 |- a > 1;", {}},
   };
@@ -463,6 +467,14 @@ TEST(RuleDropRight, DropsWhatTheLeftSideAndTheRightHeapImply) {
     EXPECT_EQ(sub->lhs, t.g->lhs);
     EXPECT_EQ(sub->lhs_stats, t.g->lhs_stats);
   }
+}
+
+TEST(RuleDropRight, ABoundNameOfTheLeftSideIsNotTheLeftSidesVariable) {
+  // The left side's b = 1 says nothing about the bound b (here the cell's
+  // value v): dropping b = 1 would let the goal hold whatever v is.
+  TextGoal t = goal_of("checkentail x -> cell{v} & b = 1 |- (exists b. x -> cell{b} & b = 1);",
+                       "data cell { int val; };\n");
+  EXPECT_TRUE(rule::choose_rule_drop_right(t.ps, t.g).empty()) << cast::pr_f(t.g->rhs);
 }
 
 }  // namespace

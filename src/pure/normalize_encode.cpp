@@ -1,12 +1,16 @@
 // What heap formulas imply, as pure facts: allocated addresses differ from
 // null and from each other, predicate instances satisfy their invariants.
 // Also the inference encodings, currification and the variable closure.
+#include <string>
+#include <unordered_map>
+
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/lib_comb.h"
 #include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
+#include "pure/puretp.h"
 
 namespace normalize {
 
@@ -18,6 +22,23 @@ static std::string pr_c(constr_typ c) {
 }
 
 // ---- heap encodings ------------------------------------------------------------------
+
+// Most goals of a search keep most of their parent's atoms, so the same
+// encodings are simplified again and again. Without a program the
+// simplification is a function of the formula alone, so its result is kept
+// under the formula's typed key. A traced run computes every one afresh: its
+// trace must show each call.
+static pure_form simplify_encoding(const pure_form& pf) {
+  if (debug::trace) return simplify_all_pf(pf);
+  constexpr size_t kMaxKept = 4096;
+  static std::unordered_map<std::string, pure_form> kept;
+  std::string key = puretp::cache_key_typed(pf);
+  if (auto it = kept.find(key); it != kept.end()) return it->second;
+  pure_form r = simplify_all_pf(pf);
+  if (kept.size() >= kMaxKept) kept.clear();
+  kept.emplace(std::move(key), r);
+  return r;
+}
 
 std::vector<alloc_exp> get_alloc_exps(const program& prog, const heap_atom& ha) {
   if (auto* d = std::get_if<HData>(&ha)) return {{mk_true(globals::no_pos()), d->df->root}};
@@ -65,18 +86,40 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
       auto a = get_alloc_exps(prog, ha);
       al.insert(al.end(), a.begin(), a.end());
     }
+  std::vector<pure_form> invs;
+  for (const auto& ha : has)
+    if (auto* v = std::get_if<HView>(&ha))
+      invs.push_back(encode_view_inv_vf(prog.prog_view_defns, v->vf, constr));
+  // The encoding is a function of the allocated expressions and the
+  // invariants alone; a search meets the same ones again and again, and the
+  // pairwise part grows with the square of the atoms.
+  constexpr size_t kMaxKept = 4096;
+  static std::unordered_map<std::string, pure_form> kept;
+  const bool keep = simplify && !debug::trace;
+  std::string key;
+  if (keep) {
+    for (const auto& a : al) {
+      puretp::append_cache_key_typed(a.cond, key);
+      key += '>';
+      puretp::append_cache_key_typed(a.e, key);
+      key += ';';
+    }
+    key += '|';
+    for (const auto& i : invs) puretp::append_cache_key_typed(i, key);
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+  }
   std::vector<pure_form> nonnull;
   for (const auto& a : al) nonnull.push_back(mk_pimpl(a.cond, mk_neq_null(a.e)));
   std::vector<pure_form> distinct;
   for (const auto& pair : lib::gen_combinations<alloc_exp>(2, al))
     distinct.push_back(
         mk_pimpl(mk_pconj({pair[0].cond, pair[1].cond}), mk_neq_exp(pair[0].e, pair[1].e)));
-  std::vector<pure_form> invs;
-  for (const auto& ha : has)
-    if (auto* v = std::get_if<HView>(&ha))
-      invs.push_back(encode_view_inv_vf(prog.prog_view_defns, v->vf, constr));
   pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(invs)});
   if (simplify) enc = simplify_all_pf(enc);
+  if (keep) {
+    if (kept.size() >= kMaxKept) kept.clear();
+    kept.emplace(std::move(key), enc);
+  }
   return enc;
 }
 
@@ -113,7 +156,7 @@ pure_form encode_formula_hconsumed(const program& prog, const formula& f,
           std::vector<heap_atom> atoms = collect_hatom(f);
           atoms.insert(atoms.end(), consumed.begin(), consumed.end());
           pure_form enc = encode_hatoms(prog, atoms, constr, true);
-          return simplify_all_pf(mk_pconj({enc, extract_pf(f)}));
+          return simplify_encoding(mk_pconj({enc, extract_pf(f)}));
         }
         if (is<FExists>(f)) return encode_formula(prog, f, constr);
         globals::error("encode_formula_hconsumed: expect FBase or FExists: " + pr_f(f));

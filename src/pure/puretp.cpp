@@ -40,7 +40,14 @@ static void key_name(const std::string& s, std::string& out) {
   out += s;
 }
 
-static void key_exp(const exp& e, std::string& out) {
+// A variable by name, and with its type when the key must tell apart
+// same-named variables of different types.
+static void key_var(const var& v, bool typed, std::string& out) {
+  key_name(v.name, out);
+  if (typed) key_name(globals::pr_typ(v.type), out);
+}
+
+static void key_exp(const exp& e, bool typed, std::string& out) {
   std::visit(
       [&](const auto& n) {
         using N = std::decay_t<decltype(n)>;
@@ -48,38 +55,38 @@ static void key_exp(const exp& e, std::string& out) {
           out += 'N';
         } else if constexpr (std::is_same_v<N, Var>) {
           out += 'V';
-          key_name(n.v.name, out);
+          key_var(n.v, typed, out);
         } else if constexpr (std::is_same_v<N, IConst>) {
           out += 'I' + std::to_string(n.value) + ';';
         } else if constexpr (std::is_same_v<N, LTerm>) {
           out += "L[";
           for (const auto& t : n.lt.terms) {
             out += std::to_string(t.coef) + '*';
-            key_name(t.v.name, out);
+            key_var(t.v, typed, out);
           }
           out += ']' + std::to_string(n.lt.constant) + ';';
         } else if constexpr (std::is_same_v<N, Func>) {
           out += 'F' + std::to_string(static_cast<int>(n.fn)) + '(';
-          for (const auto& a : n.args) key_exp(a, out);
+          for (const auto& a : n.args) key_exp(a, typed, out);
           out += ')';
         } else {
           static_assert(lib::is_one_of<N, BinOp>);
           out += 'B' + std::to_string(static_cast<int>(n.op)) + '(';
-          key_exp(n.lhs, out);
-          key_exp(n.rhs, out);
+          key_exp(n.lhs, typed, out);
+          key_exp(n.rhs, typed, out);
           out += ')';
         }
       },
       e->v);
 }
 
-static void key_vars(const std::vector<var>& vs, std::string& out) {
+static void key_vars(const std::vector<var>& vs, bool typed, std::string& out) {
   out += '[';
-  for (const auto& v : vs) key_name(v.name, out);
+  for (const auto& v : vs) key_var(v, typed, out);
   out += ']';
 }
 
-static void key_pf(const pure_form& pf, std::string& out) {
+static void key_pf(const pure_form& pf, bool typed, std::string& out) {
   std::visit(
       [&](const auto& n) {
         using N = std::decay_t<decltype(n)>;
@@ -87,29 +94,29 @@ static void key_pf(const pure_form& pf, std::string& out) {
           out += n.value ? 'T' : 'F';
         } else if constexpr (std::is_same_v<N, BinRel>) {
           out += 'R' + std::to_string(static_cast<int>(n.rel)) + '(';
-          key_exp(n.lhs, out);
-          key_exp(n.rhs, out);
+          key_exp(n.lhs, typed, out);
+          key_exp(n.rhs, typed, out);
           out += ')';
         } else if constexpr (std::is_same_v<N, PRel>) {
           out += 'P';
           key_name(n.rf.name, out);
           out += '(';
-          for (const auto& a : n.rf.args) key_exp(a, out);
+          for (const auto& a : n.rf.args) key_exp(a, typed, out);
           out += ')';
         } else if constexpr (std::is_same_v<N, PNeg>) {
           out += "!(";
-          key_pf(n.body, out);
+          key_pf(n.body, typed, out);
           out += ')';
         } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
           out += std::is_same_v<N, PConj> ? "&(" : "|(";
-          for (const auto& m : n.members) key_pf(m, out);
+          for (const auto& m : n.members) key_pf(m, typed, out);
           out += ')';
         } else {
           static_assert(lib::is_one_of<N, PForall, PExists>);
           out += std::is_same_v<N, PForall> ? 'A' : 'E';
-          key_vars(n.vars, out);
+          key_vars(n.vars, typed, out);
           out += '(';
-          key_pf(n.body, out);
+          key_pf(n.body, typed, out);
           out += ')';
         }
       },
@@ -118,8 +125,22 @@ static void key_pf(const pure_form& pf, std::string& out) {
 
 std::string cache_key(const pure_form& pf) {
   std::string out;
-  key_pf(pf, out);
+  key_pf(pf, false, out);
   return out;
+}
+
+std::string cache_key_typed(const pure_form& pf) {
+  std::string out;
+  key_pf(pf, true, out);
+  return out;
+}
+
+void append_cache_key_typed(const pure_form& pf, std::string& out) {
+  key_pf(pf, true, out);
+}
+
+void append_cache_key_typed(const exp& e, std::string& out) {
+  key_exp(e, true, out);
 }
 
 // ---- kinds --------------------------------------------------------------------------------

@@ -41,6 +41,12 @@ inline int64_t imply_check_count = 0;
 
 // The cache key of a formula: distinct for structurally different formulas.
 std::string cache_key(const pure_form& pf);
+// The same with every variable's type: distinct also for formulas that differ
+// only in the types of same-named variables.
+std::string cache_key_typed(const pure_form& pf);
+// The typed keys of a formula and of an expression, appended to `out`.
+void append_cache_key_typed(const pure_form& pf, std::string& out);
+void append_cache_key_typed(const cast::exp& e, std::string& out);
 
 // ---- kinds ------------------------------------------------------------------------
 

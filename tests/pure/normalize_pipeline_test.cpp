@@ -124,6 +124,32 @@ TEST(Encodings, AtomsGiveNonNullDistinctAndInvariants) {
   EXPECT_EQ(pr_pf(N::encode_hatoms(prog, bare)), "true");
 }
 
+// Encodings are kept for reuse; one that another program's definitions
+// gave must never come back: the same instance text means a different heap
+// there.
+TEST(Encodings, EachProgramsOwnDefinitionsEvenWhenAtomsRepeat) {
+  program first = prog_with_list();
+  program second = prog_with_list();
+  for (view_defn& vd : second.prog_view_defns)
+    if (vd.vd_name == "ls") {
+      vd.vd_alloc = {{tt(), P("a")}};
+      vd.vd_invariant.inv_arith = ge(X("n"), C(1));
+      vd.vd_invariant.inv_pointer = std::nullopt;
+    }
+  std::vector<heap_atom> lst{mk_hatom_vf(vf("ls", {P("u"), X("m")})),
+                             mk_hatom_df(pto(P("x"), {}))};
+  const std::string in_first = pr_pf(N::encode_hatoms(first, lst));
+  const std::string in_second = pr_pf(N::encode_hatoms(second, lst));
+  EXPECT_NE(in_first, in_second);
+  // u is always allocated there, and the length is at least one
+  EXPECT_TRUE(in_second.find("u!=x") != std::string::npos ||
+              in_second.find("x!=u") != std::string::npos)
+      << in_second;
+  EXPECT_NE(in_second.find("m>=1"), std::string::npos) << in_second;
+  EXPECT_EQ(pr_pf(N::encode_hatoms(first, lst)), in_first);
+  EXPECT_EQ(pr_pf(N::encode_hatoms(second, lst)), in_second);
+}
+
 TEST(Encodings, FormulasKeepOrderAndExistentials) {
   program prog = prog_with_list();
   formula f = base(mk_hform({pto(P("x"), {})}, {}), eq(P("y"), null()));

@@ -16,9 +16,14 @@ namespace prover {
 
 namespace {
 
-// An interactive message: shown only to a user steering the search.
-void imsg(const prover_state& ps, const std::string& msg, const std::string& value) {
-  debug::fhprintln(ps.interactive, msg, [](const std::string& s) { return s; }, value);
+// An interactive message: shown only to a user steering the search. The
+// value's text is built only then: building the texts of goals and rules for
+// nothing costs a search a noticeable share of its time.
+template <class F>
+void imsg(const prover_state& ps, const std::string& msg, F&& value) {
+  if (!ps.interactive) return;
+  debug::fhprintln(
+      ps.interactive, msg, [](const std::string& s) { return s; }, value());
 }
 
 derivation apply_rule(prover_state& ps, const goal& g, const proof::rule& r) {
@@ -110,13 +115,13 @@ derivation process_one_rule(prover_state& ps, const goal& g, const proof::rule& 
 }
 
 proof_tree process_axiom_rule(prover_state& ps, const goal& g, const proof::rule& r) {
-  imsg(ps, "AXIOM RULE:\n", proof::pr_rule(r));
+  imsg(ps, "AXIOM RULE:\n", [&] { return proof::pr_rule(r); });
   derivation d = process_one_rule(ps, g, r);
   return process_candidate_derivations(ps, g, {d});
 }
 
 proof_tree process_spatial_rules(prover_state& ps, const goal& g, const rules_t& rules) {
-  imsg(ps, "PROCESS SPATIAL RULES: ", proof::pr_rules(rules));
+  imsg(ps, "PROCESS SPATIAL RULES: ", [&] { return proof::pr_rules(rules); });
   std::vector<proof::meta_rule> classes;
   rules_t chosen;
   if (globals::ml && rules.size() > 1) {
@@ -138,24 +143,28 @@ proof_tree process_spatial_rules(prover_state& ps, const goal& g, const rules_t&
         for (const proof::rule& r : rules)
           if (in_classes(confident, proof::get_meta_rule(r)))
             chosen.push_back(proof::update_rule_heur(proof::heuristic_source::ML, r));
-        imsg(ps, "RULES AFTER LEARNING CLASS (ML HYBRID MODE): ", proof::pr_rules(chosen));
+        imsg(ps, "RULES AFTER LEARNING CLASS (ML HYBRID MODE): ", [&] {
+          return proof::pr_rules(chosen);
+        });
         classes = confident;
       } else {
         chosen = choose_rule_important(ps, g, rules);
-        imsg(ps, "RULES AFTER CHOOSING IMPORTANT (ML HYBRID MODE): ", proof::pr_rules(chosen));
+        imsg(ps, "RULES AFTER CHOOSING IMPORTANT (ML HYBRID MODE): ", [&] {
+          return proof::pr_rules(chosen);
+        });
       }
     } else {
       for (const auto& p : answer) classes.push_back(p.first);
       rules_t kept;
       for (const proof::rule& r : rules)
         if (in_classes(classes, proof::get_meta_rule(r))) kept.push_back(r);
-      imsg(ps, "RULES AFTER LEARNING CLASS: ", proof::pr_rules(kept));
+      imsg(ps, "RULES AFTER LEARNING CLASS: ", [&] { return proof::pr_rules(kept); });
       for (const proof::rule& r : kept)
         chosen.push_back(proof::update_rule_heur(proof::heuristic_source::ML, r));
     }
   } else {
     chosen = choose_rule_important(ps, g, rules);
-    imsg(ps, "RULES AFTER CHOOSING IMPORTANT: ", proof::pr_rules(chosen));
+    imsg(ps, "RULES AFTER CHOOSING IMPORTANT: ", [&] { return proof::pr_rules(chosen); });
   }
   debug::ddhprint("Process spatial rules: ", proof::pr_rules, chosen);
   if (!classes.empty() && globals::ml_all_in_one)
@@ -176,18 +185,17 @@ proof_tree process_spatial_rules_learning(prover_state& ps, const goal& g, const
         break;
       }
   }
-  imsg(ps, "RULES AFTER LEARNING PREDICATE: ", proof::pr_rules(kept));
+  imsg(ps, "RULES AFTER LEARNING PREDICATE: ", [&] { return proof::pr_rules(kept); });
   return process_candidate_rules(ps, g, kept);
 }
 
-proof_tree process_spatial_rules_heuristics(prover_state& ps, const goal& g,
-                                            const rules_t& rules) {
+proof_tree process_spatial_rules_heuristics(prover_state& ps, const goal& g, const rules_t& rules) {
   rules_t rules1 = remove_useless_rules(ps, g, rules);
-  imsg(ps, "RULES AFTER REMOVING USELESS: ", proof::pr_rules(rules1));
+  imsg(ps, "RULES AFTER REMOVING USELESS: ", [&] { return proof::pr_rules(rules1); });
   rules_t rules2 = remove_redundant_rules(ps, g, rules1);
-  imsg(ps, "RULES AFTER REMOVING REDUNDANT: ", proof::pr_rules(rules2));
+  imsg(ps, "RULES AFTER REMOVING REDUNDANT: ", [&] { return proof::pr_rules(rules2); });
   std::vector<rules_t> clusters = reorder_cluster_rules(ps, g, rules2);
-  imsg(ps, "REORDER CLUSTER RULES: ", proof::pr_ruless(clusters));
+  imsg(ps, "REORDER CLUSTER RULES: ", [&] { return proof::pr_ruless(clusters); });
   rules_t flat;
   for (const rules_t& c : clusters) flat.insert(flat.end(), c.begin(), c.end());
   debug::ddhprint("Process spatial rules (2): ", proof::pr_rules, flat);
@@ -217,25 +225,27 @@ proof_tree process_spatial_rules_heuristics(prover_state& ps, const goal& g,
     preprocess = true;
 
   if (!preprocess) {
-    imsg(ps, "SKIP PRE-PROCESSING RULES", "");
+    imsg(ps, "SKIP PRE-PROCESSING RULES", [] { return std::string(); });
     return process_candidate_rules(ps, g, remove_low_priority_rules(ps, g, flat));
   }
-  imsg(ps, "START PRE-PROCESSING RULES", "");
+  imsg(ps, "START PRE-PROCESSING RULES", [] { return std::string(); });
   std::vector<derivation> all;
   for (const rules_t& c : clusters) {
     std::vector<derivation> drvs;
     for (const proof::rule& r : c) drvs.push_back(process_one_rule(ps, g, r));
-    imsg(ps, "RULES AFTER PROCESS ONE RULES: ", proof::pr_rule_drvs(drvs));
+    imsg(ps, "RULES AFTER PROCESS ONE RULES: ", [&] { return proof::pr_rule_drvs(drvs); });
     drvs = remove_useless_derivations(ps, g, drvs);
-    imsg(ps, "RULES AFTER REMOVING USELESS DERIVATIONS: ", proof::pr_rule_drvs(drvs));
+    imsg(ps,
+         "RULES AFTER REMOVING USELESS DERIVATIONS: ", [&] { return proof::pr_rule_drvs(drvs); });
     for (derivation& d : drvs) d = preprocess_derivation(ps, d);
-    imsg(ps, "RULES AFTER PREPROCESS DERIVATIONS: ", proof::pr_rule_drvs(drvs));
+    imsg(ps, "RULES AFTER PREPROCESS DERIVATIONS: ", [&] { return proof::pr_rule_drvs(drvs); });
     drvs = reorder_derivations(ps, g, drvs);
-    imsg(ps, "RULES AFTER REORDERING DERIVATIONS: ", proof::pr_rule_drvs(drvs));
+    imsg(ps, "RULES AFTER REORDERING DERIVATIONS: ", [&] { return proof::pr_rule_drvs(drvs); });
     all.insert(all.end(), drvs.begin(), drvs.end());
   }
   all = remove_low_priority_derivations(ps, g, all);
-  imsg(ps, "RULES AFTER REMOVING LOW-PRIORITY DERIVATIONS: ", proof::pr_rule_drvs(all));
+  imsg(ps,
+       "RULES AFTER REMOVING LOW-PRIORITY DERIVATIONS: ", [&] { return proof::pr_rule_drvs(all); });
   return process_candidate_derivations(ps, g, all);
 }
 
@@ -250,7 +260,8 @@ proof_tree disprove_one_goal(prover_state& ps, const goal& g,
     proof::goal_node ng = *g;
     ng.infer_assumptions.insert(ng.infer_assumptions.begin(), a);
     goal g2 = std::make_shared<const proof::goal_node>(std::move(ng));
-    proof::rule r = proof::mk_rule(proof::mk_rule_infer_relation_false(g->lhs, g->consumed_hatoms, a));
+    proof::rule r =
+        proof::mk_rule(proof::mk_rule_infer_relation_false(g->lhs, g->consumed_hatoms, a));
     proof::proof_tree_core core = proof::mk_proof_tree_core(g2, r, {}, g2->infer_assumptions);
     return proof::mk_proof_tree_search(g2, attempts, proof::PtInfer{core}, h);
   }

@@ -112,12 +112,24 @@ tv eval_pf(const pure_form& pf, const env_t& env) {
           if (!a || !b) return tv::Undet;
           bool r = false;
           switch (n.rel) {
-            case cast::bin_rel::Lt: r = *a < *b; break;
-            case cast::bin_rel::Le: r = *a <= *b; break;
-            case cast::bin_rel::Gt: r = *a > *b; break;
-            case cast::bin_rel::Ge: r = *a >= *b; break;
-            case cast::bin_rel::Eq: r = *a == *b; break;
-            case cast::bin_rel::Ne: r = *a != *b; break;
+            case cast::bin_rel::Lt:
+              r = *a < *b;
+              break;
+            case cast::bin_rel::Le:
+              r = *a <= *b;
+              break;
+            case cast::bin_rel::Gt:
+              r = *a > *b;
+              break;
+            case cast::bin_rel::Ge:
+              r = *a >= *b;
+              break;
+            case cast::bin_rel::Eq:
+              r = *a == *b;
+              break;
+            case cast::bin_rel::Ne:
+              r = *a != *b;
+              break;
           }
           return r ? tv::True : tv::False;
         } else if constexpr (std::is_same_v<T, cast::PNeg>) {
@@ -181,6 +193,7 @@ struct budget {
   int64_t queries = 0;
   int64_t max_queries = 400;
   double deadline = 0;
+  bool one_query_models = false;
   bool exhausted() const {
     return steps > max_steps || queries > max_queries || lib::get_time() > deadline;
   }
@@ -519,11 +532,13 @@ std::optional<env_t> solve_by_checks(pure_form enc, const std::vector<var>& vars
 std::optional<env_t> solve(const pure_form& enc, const std::vector<var>& vars,
                            const std::vector<var>& selectors, budget& b) {
   if (b.exhausted()) return std::nullopt;
-  if (puretp::check_sat_core(enc) != globals::mvl::MvlTrue) return std::nullopt;
-  ++b.queries;
-  bool by_checks = true;
+  bool by_checks = !b.one_query_models;
   for (const var& v : vars)
     by_checks = by_checks && (globals::is_ptr_typ(v.type) || cast::mem_vs(v, selectors));
+  // The model query answers satisfiability too; building a model from
+  // checks starts with one.
+  if (by_checks && puretp::check_sat_core(enc) != globals::mvl::MvlTrue) return std::nullopt;
+  ++b.queries;
   if (by_checks) return solve_by_checks(enc, vars, selectors, b);
   auto [status, model] = z3bin::check_sat_and_get_model({enc}, vars);
   if (status != globals::mvl::MvlTrue) return std::nullopt;
@@ -585,7 +600,8 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
     model_checker mc(prog, cb);
     tv held = mc.holds(f, u.heap_of(*env), restrict_env(*env, cast::fv(f)));
     if (held == tv::True) return globals::mvl::MvlTrue;
-    if (held == tv::Undet && eval_pf(u.constraint(), *env) == tv::True) return globals::mvl::MvlTrue;
+    if (held == tv::Undet && eval_pf(u.constraint(), *env) == tv::True)
+      return globals::mvl::MvlTrue;
   }
   return globals::mvl::MvlUnkn;
 }
@@ -643,9 +659,11 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
 }  // namespace
 
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs, double seconds, int64_t max_models) {
+                        const cast::formula& rhs, double seconds, int64_t max_models,
+                        bool one_query_models) {
   budget b = mk_budget(seconds);
   b.max_queries = max_models;
+  b.one_query_models = one_query_models;
   cast::vars free = cast::fv(lhs);
   for (const var& v : cast::fv(rhs))
     if (!cast::mem_vs(v, free)) free.push_back(v);
@@ -720,6 +738,34 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
     }
   }
   return false;
+}
+
+}  // namespace prover
+
+namespace prover {
+
+bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
+  if (!prune_refuted_subgoals || sg->mode != globals::proof_mode::ProveEntail) return false;
+  if (!cast::is<cast::FBase>(sg->lhs)) return false;
+  // A look this small finds the shapes a wrong match leaves behind (a cell
+  // asked for where a segment of any length lies) and costs little when it
+  // finds nothing. Bounded by the number of models, not by time, so that
+  // the same search takes the same way on every run; the time is only a
+  // guard.
+  constexpr double seconds = 0.5;
+  constexpr int64_t max_models = 3;
+  // What the consumed cells tell (which addresses are allocated, hence
+  // distinct) belongs to the subgoal: without it a subgoal that holds only
+  // thanks to them would look refuted. The goal's encoding holds those
+  // facts; the cells themselves would make every model far dearer.
+  cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs);
+  struct restore {
+    int64_t saved = globals::index_var_counter;
+    ~restore() { globals::index_var_counter = saved; }
+  } guard;
+  // One query per model: building a model from checks takes dozens of
+  // queries over an encoding this large.
+  return find_counter_model(ps.prog, lhs, sg->rhs, seconds, max_models, true);
 }
 
 }  // namespace prover

@@ -67,7 +67,9 @@ int lemma_kind_of_name(const std::string& name) {
   return -1;
 }
 
-std::string pr_seconds(double s) { return lib::pr_float(s); }
+std::string pr_seconds(double s) {
+  return lib::pr_float(s);
+}
 
 // The counter-model search unfolds predicates with fresh names of its own;
 // the names the search and its outputs print stay as they would be without
@@ -132,8 +134,7 @@ bool has_base_case_witness(const cast::program& prog, const cast::formula& f) {
   return false;
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 // The first phase's limit in the staged check, by the number of predicate
 // instances of both sides.
@@ -167,10 +168,15 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   // settings the next check starts from are the same.
   // When the proof outputs are asked for, the search they record runs.
   const bool automatic = mode == globals::proof_mode::ProveEntail && !ps.interactive;
-  const bool outputs = globals::latex_full_output || globals::latex_output ||
-                       globals::xml_output || globals::proof_profile;
+  const bool outputs = globals::latex_full_output || globals::latex_output || globals::xml_output ||
+                       globals::proof_profile;
   cast::entailment uent = unshadow_lhs(ent);
   const bool refuted = automatic && !outputs && counter_model_kept_apart(prog, uent, 0.5, 24);
+  struct pruning {
+    bool saved = prune_refuted_subgoals;
+    ~pruning() { prune_refuted_subgoals = saved; }
+  } pruning_guard;
+  prune_refuted_subgoals = automatic && !outputs;
   auto prove = [&](const goal& pg) {
     if (refuted)
       return proof::mk_proof_tree_search(pg, {}, proof::PtInvalid{}, proof::combine_heurs({}));
@@ -234,8 +240,7 @@ globals::mvl check_entail_direct(const cast::program& prog, const cast::formula&
   return proof::get_ptree_validity(prove_root(ps, g));
 }
 
-globals::mvl check_unsat_indt(bool interactive, const cast::formula& f,
-                              const cast::program& prog) {
+globals::mvl check_unsat_indt(bool interactive, const cast::formula& f, const cast::program& prog) {
   cast::formula sf = normalize::simplify_all(f, &prog);
   goal g = proof::mk_goal(prog, sf, cast::mk_fpure(cast::mk_false(globals::no_pos())),
                           globals::proof_mode::ProveUnsat);
@@ -272,7 +277,8 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt) {
   const proof::proof_tree_core& core = valid->core;
   if (globals::print_synthesized_lemmas) {
     std::vector<cast::lemma> inferred;
-    for (const proof::theorem& th : ps.theorems) inferred.push_back(proof::mk_lemma_from_theorem(th));
+    for (const proof::theorem& th : ps.theorems)
+      inferred.push_back(proof::mk_lemma_from_theorem(th));
     if (!inferred.empty()) debug::rhprint(" ==> ALL LEMMAS SYNTHESIZED:\n", cast::pr_lms, inferred);
     int64_t ninf[3] = {0, 0, 0}, nused[3] = {0, 0, 0}, nuse[3] = {0, 0, 0};
     for (const cast::lemma& lm : inferred)
@@ -304,7 +310,8 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt) {
     s += "       + Lemma-convert using times: " + std::to_string(nuse[0]) + "\n";
     s += "       + Lemma-split using times: " + std::to_string(nuse[1]) + "\n";
     s += "       + Lemma-combine using times: " + std::to_string(nuse[2]) + "\n";
-    s += "   - Runtime (in seconds) to infer all lemmas: " + pr_seconds(rt[0] + rt[1] + rt[2]) + "\n";
+    s += "   - Runtime (in seconds) to infer all lemmas: " + pr_seconds(rt[0] + rt[1] + rt[2]) +
+         "\n";
     s += "       + Lemma-convert runtime: " + pr_seconds(rt[0]) + "\n";
     s += "       + Lemma-split runtime: " + pr_seconds(rt[1]) + "\n";
     s += "       + Lemma-combine runtime: " + pr_seconds(rt[2]) + "\n";

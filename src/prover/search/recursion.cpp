@@ -17,13 +17,17 @@ namespace prover {
 
 namespace {
 
-std::string id_text(const std::string& s) { return s; }
-
-void imsg(const prover_state& ps, const std::string& msg, const std::string& value) {
-  debug::fhprintln(ps.interactive, msg + "\n", id_text, value);
+// An interactive message; its value's text is built only when it is shown.
+template <class F>
+void imsg(const prover_state& ps, const std::string& msg, F&& value) {
+  if (!ps.interactive) return;
+  debug::fhprintln(
+      ps.interactive, msg + "\n", [](const std::string& s) { return s; }, value());
 }
 
-const proof::ptree_status& status_of(const proof_tree& t) { return proof::get_ptree_status(t); }
+const proof::ptree_status& status_of(const proof_tree& t) {
+  return proof::get_ptree_status(t);
+}
 
 // Restores the state's interactive flag on every way out of a loop step.
 class interactive_guard {
@@ -78,9 +82,9 @@ std::vector<proof::hypothesis> collect_mutual_hypos(const goal& g,
 
 // Assumptions joined by identifier; `keep_first` keeps the first of equal
 // ones, otherwise the last.
-std::vector<proof::infer_assumption> join_assumptions(
-    const std::vector<proof::infer_assumption>& a, const std::vector<proof::infer_assumption>& b,
-    bool keep_first) {
+std::vector<proof::infer_assumption> join_assumptions(const std::vector<proof::infer_assumption>& a,
+                                                      const std::vector<proof::infer_assumption>& b,
+                                                      bool keep_first) {
   std::vector<proof::infer_assumption> all = a;
   all.insert(all.end(), b.begin(), b.end());
   auto same = [](const proof::infer_assumption& x, const proof::infer_assumption& y) {
@@ -94,6 +98,66 @@ std::vector<proof::infer_assumption> join_assumptions(
     if (!later) out.push_back(all[i]);
   }
   return out;
+}
+
+// A spatial step that picks one of several ways to go on: what it leaves
+// may fail where the goal holds. Trivial steps, unfoldings of the left side
+// and inductions keep every model.
+bool is_choice_rule(const proof::rule& r) {
+  if (proof::is_rule_trivial(r)) return false;
+  switch (proof::kind_of(r)) {
+    case proof::rule_kind::StarData:
+    case proof::rule_kind::StarView:
+    case proof::rule_kind::ViewRight:
+    case proof::rule_kind::Hypo:
+    case proof::rule_kind::Theorem:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A choice can leave a subgoal that no longer holds, and the search below it
+// can be long before it gives up. Once the search below such a subgoal has
+// taken a few dozen goals, a small counter-model is looked for; when one is
+// found the subgoal is given up: every goal below it then answers unknown
+// at once, until the search is back at the choice. Most subgoals of a
+// choice are settled before the look would pay for itself.
+constexpr int64_t kGoalsBeforeLook = 40;
+
+struct open_choice {
+  goal subgoal;
+  int64_t first_goal;  // the goal count when its search began
+  bool looked = false;
+  bool refuted = false;
+};
+
+std::vector<open_choice>& open_choices() {
+  static std::vector<open_choice> stack;
+  return stack;
+}
+
+class choice_scope {
+ public:
+  explicit choice_scope(const goal& sg) { open_choices().push_back({sg, counters.goals}); }
+  ~choice_scope() { open_choices().pop_back(); }
+  choice_scope(const choice_scope&) = delete;
+  choice_scope& operator=(const choice_scope&) = delete;
+};
+
+// Whether the goal lies below a subgoal of a choice that a counter-model has
+// refuted; looks, outermost first, below the choices whose search has gone
+// on long enough.
+bool below_refuted_choice(const prover_state& ps) {
+  for (open_choice& c : open_choices()) {
+    if (c.refuted) return true;
+    if (!c.looked && counters.goals - c.first_goal >= kGoalsBeforeLook) {
+      c.looked = true;
+      c.refuted = is_subgoal_refuted(ps, c.subgoal);
+      if (c.refuted) return true;
+    }
+  }
+  return false;
 }
 
 bool is_success(const proof_tree& t) {
@@ -159,6 +223,7 @@ std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal&
   interrupt::check();
   if (globals::use_timeout && lib::get_time() - ps.start_time > ps.timeout)
     return proof::mk_ptree_search_unkn(g);
+  if (!open_choices().empty() && below_refuted_choice(ps)) return proof::mk_ptree_search_unkn(g);
   return std::nullopt;
 }
 
@@ -171,10 +236,10 @@ proof_tree prove_one_goal(prover_state& ps, const goal& g) {
     rules_t rules = g->rules;
     if (rules.empty()) rules = choose_normalize_rules(ps, g);
     if (rules.empty()) rules = choose_spatial_rules(ps, g);
-    imsg(ps, "GOAL ENTAILMENT: ", proof::pr_g(g));
-    imsg(ps, "ALL POSSIBLE RULES: ", proof::pr_rules(rules));
+    imsg(ps, "GOAL ENTAILMENT: ", [&] { return proof::pr_g(g); });
+    imsg(ps, "ALL POSSIBLE RULES: ", [&] { return proof::pr_rules(rules); });
     if (auto tr = detect_trivial_rules(ps, g, rules)) {
-      imsg(ps, "FOUND A TRIVIAL RULE: ", proof::pr_rules({*tr}));
+      imsg(ps, "FOUND A TRIVIAL RULE: ", [&] { return proof::pr_rules({*tr}); });
       return process_candidate_rules(ps, g, {*tr});
     }
     if (!noneed_infer_lemma(ps.prog, g)) {
@@ -260,7 +325,12 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
     copy.infer_assumptions = join_assumptions(sg->infer_assumptions, assums, true);
     std::vector<proof::hypothesis> mh = collect_mutual_hypos(g, cores);
     copy.hypotheses.insert(copy.hypotheses.end(), mh.begin(), mh.end());
-    proof_tree t = prove_one_goal(ps, std::make_shared<const proof::goal_node>(std::move(copy)));
+    goal sgc = std::make_shared<const proof::goal_node>(std::move(copy));
+    proof_tree t = [&] {
+      if (!is_choice_rule(r) || !prune_refuted_subgoals) return prove_one_goal(ps, sgc);
+      choice_scope scope(sgc);
+      return prove_one_goal(ps, sgc);
+    }();
     trees.push_back(t);
     const proof::ptree_status& st = status_of(t);
     if (std::holds_alternative<proof::PtInvalid>(st)) {

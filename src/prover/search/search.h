@@ -57,8 +57,16 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
 // not hold: a real counter-model, so the entailment is invalid. The search
 // stops after the given seconds or number of models tried.
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs, double seconds = 3.0,
-                        int64_t max_models = 160);
+                        const cast::formula& rhs, double seconds = 3.0, int64_t max_models = 160,
+                        bool one_query_models = false);
+
+// Whether the search gives up at once a subgoal of a matching choice that a
+// small counter-model refutes. Only automatic proofs of entailments set it:
+// an interactive search, or one whose proof is printed, explores as asked.
+inline bool prune_refuted_subgoals = false;
+// Whether a subgoal that a choice produced is refuted by a small
+// counter-model of its heaps together with those it has consumed.
+bool is_subgoal_refuted(const prover_state& ps, const goal& sg);
 
 // ---- the recursion (recursion.cpp) ---------------------------------------------------
 
@@ -117,8 +125,7 @@ proof_tree process_axiom_rule(prover_state& ps, const goal& g, const proof::rule
 proof_tree process_spatial_rules(prover_state& ps, const goal& g, const rules_t& rules);
 proof_tree process_spatial_rules_learning(prover_state& ps, const goal& g, const rules_t& rules,
                                           const std::vector<proof::meta_rule>& classes);
-proof_tree process_spatial_rules_heuristics(prover_state& ps, const goal& g,
-                                            const rules_t& rules);
+proof_tree process_spatial_rules_heuristics(prover_state& ps, const goal& g, const rules_t& rules);
 proof_tree disprove_one_goal(prover_state& ps, const goal& g,
                              const std::vector<proof_tree>& attempts);
 
@@ -151,7 +158,6 @@ selection select_candidate_action(prover_state& ps, const goal& g,
 
 bool need_infer_lemma_early(prover_state& ps, const goal& g);
 bool noneed_infer_lemma(const cast::program& prog, const goal& g);
-std::vector<cast::lemma> infer_lemma_by_need(prover_state& ps, const goal& g,
-                                             const rules_t& rules);
+std::vector<cast::lemma> infer_lemma_by_need(prover_state& ps, const goal& g, const rules_t& rules);
 
 }  // namespace prover

@@ -11,6 +11,7 @@
 #include "prover/prover.h"
 #include "prover/search/search.h"
 #include "prover/search/search_fixture.h"
+#include "pure/normalize.h"
 
 namespace {
 
@@ -113,6 +114,45 @@ TEST_F(CounterModelTest, SatisfiabilityWitnessedByUnfolding) {
   for (size_t i = 0; i < fs.size(); ++i)
     EXPECT_EQ(prover::find_model_by_unfolding(prog, fs[i]), sat_cases[i].expected)
         << sat_cases[i].formula << " (" << sat_cases[i].why << ")";
+}
+
+// A subgoal left by a choice is looked at only while the search has the
+// pruning on, and only refuted when it fails in the context of the cells
+// already consumed: a subgoal that holds thanks to them stays.
+TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext) {
+  source src = load(std::string(defs) +
+                    "checkentail ls(a, b) * b -> node{c} |- a -> node{b} * b -> node{c};\n"
+                    "checkentail a -> node{b} * b -> node{c} |- ls(a, b) * b -> node{c};\n"
+                    "checkentail emp |- emp & x != y;\n");
+  cast::program& prog = src.prog;
+  proof::goal wrong_match = mk_goal(prog, src.ents[0]);
+  proof::goal right_match = mk_goal(prog, src.ents[1]);
+  // x and y were both allocated by cells matched earlier: they differ.
+  proof::goal in_context = edit(mk_goal(prog, src.ents[2]), [&](proof::goal_node& n) {
+    cast::entailment cells = load(std::string(defs) +
+                                  "checkentail x -> node{z} * y -> node{z} |- emp;\n")
+                                 .ents[0];
+    n.consumed_hatoms = cast::collect_hatom(cells.ent_lhs);
+    n.encoded_lhs = normalize::encode_formula_hconsumed(prog, n.lhs, n.consumed_hatoms);
+  });
+  proof::goal out_of_context = mk_goal(prog, src.ents[2]);
+  proof::prover_state ps = proof::mk_prover_state(prog, wrong_match);
+
+  prover::prune_refuted_subgoals = false;
+  EXPECT_FALSE(prover::is_subgoal_refuted(ps, wrong_match)) << "only while the pruning is on";
+  prover::prune_refuted_subgoals = true;
+  // ls(a, b) may hold two cells: a -> u -> b.
+  EXPECT_TRUE(prover::is_subgoal_refuted(ps, wrong_match));
+  // a and b are both allocated, so ls(a, b) is the one cell a -> b.
+  EXPECT_FALSE(prover::is_subgoal_refuted(ps, right_match));
+  EXPECT_FALSE(prover::is_subgoal_refuted(ps, in_context));
+  EXPECT_TRUE(prover::is_subgoal_refuted(ps, out_of_context)) << "x = y without the cells";
+  // Another proof mode explores as its own rules say.
+  EXPECT_FALSE(prover::is_subgoal_refuted(
+      ps, edit(wrong_match, [](proof::goal_node& n) {
+        n.mode = globals::proof_mode::PrfVerifyIndtLemma;
+      })));
+  prover::prune_refuted_subgoals = false;
 }
 
 }  // namespace

@@ -150,6 +150,11 @@ rules_t choose_rule_important(prover_state&, const goal& g, const rules_t& rules
   return important.empty() ? rules : important;
 }
 
+bool is_closing_hypothesis(const proof::rule& r) {
+  const auto* h = std::get_if<proof::rule_hypothesis>(&r->v);
+  return h != nullptr && h->residue_hf && !h->ssts.empty() && cast::is_emp_hf(h->residue_hf);
+}
+
 rules_t remove_useless_rules(prover_state& ps, const goal& g, const rules_t& rules) {
   rules_t distinct;
   for (const proof::rule& r : rules) {
@@ -167,7 +172,15 @@ rules_t remove_useless_rules(prover_state& ps, const goal& g, const rules_t& rul
   rules_t thv;
   for (const proof::rule& r : kept)
     if (proof::is_rule_theorem(r) || proof::is_rule_view_left(r)) thv.push_back(r);
-  return thv.size() > 3 ? thv : kept;
+  if (thv.size() <= 3) return kept;
+  // Many theorems and left unfoldings crowd out every other kind, but not a
+  // hypothesis that closes the goal: theorems learned earlier on the path
+  // would otherwise hide the very cycle the induction was made for.
+  rules_t out;
+  for (const proof::rule& r : kept)
+    if (proof::is_rule_theorem(r) || proof::is_rule_view_left(r) || is_closing_hypothesis(r))
+      out.push_back(r);
+  return out;
 }
 
 rules_t remove_redundant_rules(prover_state& ps, const goal&, const rules_t& rules) {

@@ -93,7 +93,9 @@ bool is_trivial_star_rule(const proof::rule& r) {
 }
 
 // Only the first element of a list whose head is a trivial matching step;
-// otherwise, unless interactive, at most the threshold's number of elements.
+// otherwise, unless interactive, at most the threshold's number of elements,
+// after every hypothesis that closes the goal: wherever the ranking puts such
+// a hypothesis, it is tried first and never cut.
 template <class T, class RuleOf>
 std::vector<T> keep_best(const prover_state& ps, const std::vector<T>& l, RuleOf&& rule_of) {
   if (l.empty()) return l;
@@ -101,8 +103,14 @@ std::vector<T> keep_best(const prover_state& ps, const std::vector<T>& l, RuleOf
   if (ps.interactive) return l;
   // threshold_0: the number of candidates kept
   const int64_t keep = ps.threshold.threshold_0;
-  if (to_int(l.size()) >= keep) return lib::first_nth(keep, l);
-  return l;
+  std::vector<T> best = to_int(l.size()) >= keep ? lib::first_nth(keep, l) : l;
+  std::vector<T> out;
+  for (const T& x : l)
+    if (is_closing_hypothesis(rule_of(x))) out.push_back(x);
+  if (out.empty()) return best;
+  for (const T& x : best)
+    if (!is_closing_hypothesis(rule_of(x))) out.push_back(x);
+  return out;
 }
 
 // Comparisons of goals and derivations sharing one memo of goal profiles.

@@ -111,6 +111,10 @@ rules_t choose_spatial_rules(prover_state& ps, const goal& g);
 rules_t refine_spatial_rules(const goal& g, const rules_t& rules);
 rules_t choose_rule_important(prover_state& ps, const goal& g, const rules_t& rules);
 rules_t remove_useless_rules(prover_state& ps, const goal& g, const rules_t& rules);
+// A hypothesis application that leaves nothing of the goal's left heap: the
+// goal is an instance of the hypothesis, and the application closes the
+// induction's cycle at once. Never dropped, and tried first.
+bool is_closing_hypothesis(const proof::rule& r);
 rules_t remove_redundant_rules(prover_state& ps, const goal& g, const rules_t& rules);
 std::vector<rules_t> reorder_cluster_rules(prover_state& ps, const goal& g, const rules_t& rules);
 std::optional<proof::rule> detect_trivial_rules(prover_state& ps, const goal& g,

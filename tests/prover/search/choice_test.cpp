@@ -185,6 +185,34 @@ TEST_F(ChoiceTest, UselessRulesKeepOnlyTheoremAndViewLeftWhenMoreThanThree) {
   }
 }
 
+// A hypothesis application that leaves nothing of the left heap closes the
+// goal; many theorems and unfoldings must not crowd it out. One that leaves a
+// residue goes as before.
+TEST_F(ChoiceTest, UselessRulesKeepAHypothesisThatClosesTheGoal) {
+  goal g = goal_of(6);
+  proof::prover_state ps = state(g);
+  std::vector<proof::rule> vl = rule::choose_rule_view_left(ps, g);
+  ASSERT_EQ(vl.size(), 4u) << proof::pr_rules(vl);
+  auto hypothesis = [](cast::heap_form residue) {
+    proof::rule_hypothesis h{};
+    h.ssts = {{globals::var{"a", globals::typ_data("node")},
+               cast::mk_exp_var(globals::var{"u", globals::typ_data("node")})}};
+    h.residue_hf = std::move(residue);
+    return wrap(h);
+  };
+  cast::heap_form cell = cast::mk_hform_has(cast::collect_hatom(src.ents[2].ent_lhs));
+  proof::rule closing = hypothesis(cast::mk_hemp(globals::no_pos()));
+  proof::rule partial = hypothesis(cell);
+  EXPECT_TRUE(prover::is_closing_hypothesis(closing));
+  EXPECT_FALSE(prover::is_closing_hypothesis(partial));
+  std::vector<proof::rule> all{partial, closing};
+  all.insert(all.end(), vl.begin(), vl.end());
+  std::vector<proof::rule> kept = prover::remove_useless_rules(ps, g, all);
+  ASSERT_EQ(kept.size(), 5u) << proof::pr_rules(kept);
+  EXPECT_EQ(kept.front(), closing);
+  for (size_t i = 1; i < kept.size(); ++i) EXPECT_TRUE(proof::is_rule_view_left(kept[i]));
+}
+
 TEST_F(ChoiceTest, ClustersListHigherPriorityFirstAndNewestMemberFirst) {
   goal g = goal_of(12);  // x -> node{y} * ls(y, null) |- ls(x, null)
   proof::prover_state ps = state(g);

@@ -285,6 +285,32 @@ TEST_F(RankingTest, KeepingTheBestCandidates) {
   // The number kept is the state's.
   ps->threshold.threshold_0 = 2;
   EXPECT_EQ(prover::remove_low_priority_rules(*ps, plain, rules(5)).size(), 2u);
+
+  // A hypothesis that closes the goal is never cut and comes first, however
+  // far down the ranking put it; one that leaves a residue is cut as before.
+  ps->threshold.threshold_0 = 3;
+  auto hypothesis = [](cast::heap_form residue) {
+    proof::rule_hypothesis h{};
+    h.ssts = {{globals::var{"a", globals::typ_data("node")},
+               cast::mk_exp_var(globals::var{"u", globals::typ_data("node")})}};
+    h.residue_hf = std::move(residue);
+    return wrap(h);
+  };
+  proof::rule closing = hypothesis(cast::mk_hemp(globals::no_pos()));
+  proof::rule partial = hypothesis(cast::mk_hform_has(cast::collect_hatom(src.ents[5].ent_lhs)));
+  std::vector<proof::rule> tail = rules(5);
+  tail[4] = closing;
+  std::vector<proof::rule> kept = prover::remove_low_priority_rules(*ps, plain, tail);
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[0], closing);
+  for (size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i], tail[i - 1]);
+  std::vector<derivation> drvs;
+  for (const proof::rule& x : tail) drvs.push_back(proof::mk_derivation_goals(x, plain, {}));
+  std::vector<derivation> kd = prover::remove_low_priority_derivations(*ps, plain, drvs);
+  ASSERT_EQ(kd.size(), 4u);
+  EXPECT_EQ(kd[0].rule, closing);
+  tail[4] = partial;
+  EXPECT_EQ(prover::remove_low_priority_rules(*ps, plain, tail).size(), 3u);
 }
 
 }  // namespace

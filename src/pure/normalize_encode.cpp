@@ -23,20 +23,35 @@ static std::string pr_c(constr_typ c) {
 
 // ---- heap encodings ------------------------------------------------------------------
 
+// Results kept under their keys, all forgotten at once when there are too
+// many. A traced run keeps nothing: its trace must show each call.
+class kept_results {
+ public:
+  const pure_form* find(const std::string& key) const {
+    auto it = kept_.find(key);
+    return it == kept_.end() ? nullptr : &it->second;
+  }
+  void keep(std::string key, const pure_form& r) {
+    constexpr size_t kMaxKept = 4096;
+    if (kept_.size() >= kMaxKept) kept_.clear();
+    kept_.emplace(std::move(key), r);
+  }
+
+ private:
+  std::unordered_map<std::string, pure_form> kept_;
+};
+
 // Most goals of a search keep most of their parent's atoms, so the same
 // encodings are simplified again and again. Without a program the
 // simplification is a function of the formula alone, so its result is kept
-// under the formula's typed key. A traced run computes every one afresh: its
-// trace must show each call.
+// under the formula's typed key.
 static pure_form simplify_encoding(const pure_form& pf) {
   if (debug::trace) return simplify_all_pf(pf);
-  constexpr size_t kMaxKept = 4096;
-  static std::unordered_map<std::string, pure_form> kept;
+  static kept_results kept;
   std::string key = puretp::cache_key_typed(pf);
-  if (auto it = kept.find(key); it != kept.end()) return it->second;
+  if (const pure_form* r = kept.find(key)) return *r;
   pure_form r = simplify_all_pf(pf);
-  if (kept.size() >= kMaxKept) kept.clear();
-  kept.emplace(std::move(key), r);
+  kept.keep(std::move(key), r);
   return r;
 }
 
@@ -93,8 +108,7 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
   // The encoding is a function of the allocated expressions and the
   // invariants alone; a search meets the same ones again and again, and the
   // pairwise part grows with the square of the atoms.
-  constexpr size_t kMaxKept = 4096;
-  static std::unordered_map<std::string, pure_form> kept;
+  static kept_results kept;
   const bool keep = simplify && !debug::trace;
   std::string key;
   if (keep) {
@@ -106,7 +120,7 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
     }
     key += '|';
     for (const auto& i : invs) puretp::append_cache_key_typed(i, key);
-    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (const pure_form* r = kept.find(key)) return *r;
   }
   std::vector<pure_form> nonnull;
   for (const auto& a : al) nonnull.push_back(mk_pimpl(a.cond, mk_neq_null(a.e)));
@@ -116,10 +130,7 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
         mk_pimpl(mk_pconj({pair[0].cond, pair[1].cond}), mk_neq_exp(pair[0].e, pair[1].e)));
   pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(invs)});
   if (simplify) enc = simplify_all_pf(enc);
-  if (keep) {
-    if (kept.size() >= kMaxKept) kept.clear();
-    kept.emplace(std::move(key), enc);
-  }
+  if (keep) kept.keep(std::move(key), enc);
   return enc;
 }
 

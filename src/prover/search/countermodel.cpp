@@ -661,6 +661,13 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
                         const cast::formula& rhs, double seconds, int64_t max_models,
                         bool one_query_models) {
+  // Predicates are unfolded with fresh names of the search's own; the names
+  // the proof search and its outputs print stay as they would be without the
+  // look.
+  struct restore {
+    int64_t saved = globals::index_var_counter;
+    ~restore() { globals::index_var_counter = saved; }
+  } guard;
   budget b = mk_budget(seconds);
   b.max_queries = max_models;
   b.one_query_models = one_query_models;
@@ -759,10 +766,6 @@ bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
   // thanks to them would look refuted. The goal's encoding holds those
   // facts; the cells themselves would make every model far dearer.
   cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs);
-  struct restore {
-    int64_t saved = globals::index_var_counter;
-    ~restore() { globals::index_var_counter = saved; }
-  } guard;
   // One query per model: building a model from checks takes dozens of
   // queries over an encoding this large.
   return find_counter_model(ps.prog, lhs, sg->rhs, seconds, max_models, true);

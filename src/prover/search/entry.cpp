@@ -71,18 +71,6 @@ std::string pr_seconds(double s) {
   return lib::pr_float(s);
 }
 
-// The counter-model search unfolds predicates with fresh names of its own;
-// the names the search and its outputs print stay as they would be without
-// it.
-bool counter_model_kept_apart(const cast::program& prog, const cast::entailment& ent,
-                              double seconds, int64_t max_models) {
-  struct restore {
-    int64_t saved = globals::index_var_counter;
-    ~restore() { globals::index_var_counter = saved; }
-  } guard;
-  bool found = find_counter_model(prog, ent.ent_lhs, ent.ent_rhs, seconds, max_models);
-  return found;
-}
 
 }  // namespace
 
@@ -171,7 +159,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   const bool outputs = globals::latex_full_output || globals::latex_output || globals::xml_output ||
                        globals::proof_profile;
   cast::entailment uent = unshadow_lhs(ent);
-  const bool refuted = automatic && !outputs && counter_model_kept_apart(prog, uent, 0.5, 24);
+  const bool refuted =
+      automatic && !outputs && find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, 0.5, 24);
   struct pruning {
     bool saved = prune_refuted_subgoals;
     ~pruning() { prune_refuted_subgoals = saved; }
@@ -227,7 +216,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   // An interactive search answers what the user's choices prove; only an
   // automatic one goes on to look for a counter-model.
   if (automatic && !refuted && proof::get_ptree_validity(pt) == globals::mvl::MvlUnkn &&
-      counter_model_kept_apart(prog, uent, 3.0, 160))
+      find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, 3.0, 160))
     pt = with_status(pt, proof::PtInvalid{});
   dump_proof_info(ps, pt);
   return proof::get_ptree_validity(pt);

@@ -55,7 +55,9 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt);
 globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::formula& f);
 // Whether a model of the left side was found on which the right side does
 // not hold: a real counter-model, so the entailment is invalid. The search
-// stops after the given seconds or number of models tried.
+// stops after the given seconds or number of models tried; with
+// `one_query_models` each model is one solver query instead of one built
+// from many satisfiability checks. The fresh-name counter is left as found.
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
                         const cast::formula& rhs, double seconds = 3.0, int64_t max_models = 160,
                         bool one_query_models = false);

@@ -193,16 +193,9 @@ TEST_F(ChoiceTest, UselessRulesKeepAHypothesisThatClosesTheGoal) {
   proof::prover_state ps = state(g);
   std::vector<proof::rule> vl = rule::choose_rule_view_left(ps, g);
   ASSERT_EQ(vl.size(), 4u) << proof::pr_rules(vl);
-  auto hypothesis = [](cast::heap_form residue) {
-    proof::rule_hypothesis h{};
-    h.ssts = {{globals::var{"a", globals::typ_data("node")},
-               cast::mk_exp_var(globals::var{"u", globals::typ_data("node")})}};
-    h.residue_hf = std::move(residue);
-    return wrap(h);
-  };
   cast::heap_form cell = cast::mk_hform_has(cast::collect_hatom(src.ents[2].ent_lhs));
-  proof::rule closing = hypothesis(cast::mk_hemp(globals::no_pos()));
-  proof::rule partial = hypothesis(cell);
+  proof::rule closing = hypo_leaving(cast::mk_hemp(globals::no_pos()));
+  proof::rule partial = hypo_leaving(cell);
   EXPECT_TRUE(prover::is_closing_hypothesis(closing));
   EXPECT_FALSE(prover::is_closing_hypothesis(partial));
   std::vector<proof::rule> all{partial, closing};

@@ -18,10 +18,7 @@ namespace {
 using namespace search_fixture;
 using globals::mvl;
 
-const char* const defs = R"(
-data node { node next; };
-pred ls(x, y) := emp & x = y
-  \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+const std::string defs = std::string(list_program) + R"(
 pred lsn(x, y, n) := emp & x = y & n = 0
   \/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0);
 pred inf(x) := (exists u. x -> node{u} * inf(u));
@@ -81,7 +78,7 @@ TEST_F(CounterModelTest, FoundExactlyForInvalidEntailments) {
 
 TEST_F(CounterModelTest, EntailmentCheckAnswersInvalidThroughACounterModel) {
   // Both heaps are non-empty, so the search alone never refutes it.
-  source src = load(std::string(defs) + "checkentail ls(x, y) * ls(y, z) |- ls(x, z);\n");
+  source src = load(defs + "checkentail ls(x, y) * ls(y, z) |- ls(x, z);\n");
   EXPECT_EQ(prover::check_entailment(src.prog, src.ents[0]), mvl::MvlFalse);
 }
 
@@ -120,7 +117,7 @@ TEST_F(CounterModelTest, SatisfiabilityWitnessedByUnfolding) {
 // pruning on, and only refuted when it fails in the context of the cells
 // already consumed: a subgoal that holds thanks to them stays.
 TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext) {
-  source src = load(std::string(defs) +
+  source src = load(defs +
                     "checkentail ls(a, b) * b -> node{c} |- a -> node{b} * b -> node{c};\n"
                     "checkentail a -> node{b} * b -> node{c} |- ls(a, b) * b -> node{c};\n"
                     "checkentail emp |- emp & x != y;\n");
@@ -129,7 +126,7 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
   proof::goal right_match = mk_goal(prog, src.ents[1]);
   // x and y were both allocated by cells matched earlier: they differ.
   proof::goal in_context = edit(mk_goal(prog, src.ents[2]), [&](proof::goal_node& n) {
-    cast::entailment cells = load(std::string(defs) +
+    cast::entailment cells = load(defs +
                                   "checkentail x -> node{z} * y -> node{z} |- emp;\n")
                                  .ents[0];
     n.consumed_hatoms = cast::collect_hatom(cells.ent_lhs);

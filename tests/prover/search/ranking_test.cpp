@@ -289,15 +289,9 @@ TEST_F(RankingTest, KeepingTheBestCandidates) {
   // A hypothesis that closes the goal is never cut and comes first, however
   // far down the ranking put it; one that leaves a residue is cut as before.
   ps->threshold.threshold_0 = 3;
-  auto hypothesis = [](cast::heap_form residue) {
-    proof::rule_hypothesis h{};
-    h.ssts = {{globals::var{"a", globals::typ_data("node")},
-               cast::mk_exp_var(globals::var{"u", globals::typ_data("node")})}};
-    h.residue_hf = std::move(residue);
-    return wrap(h);
-  };
-  proof::rule closing = hypothesis(cast::mk_hemp(globals::no_pos()));
-  proof::rule partial = hypothesis(cast::mk_hform_has(cast::collect_hatom(src.ents[5].ent_lhs)));
+  proof::rule closing = hypo_leaving(cast::mk_hemp(globals::no_pos()));
+  proof::rule partial =
+      hypo_leaving(cast::mk_hform_has(cast::collect_hatom(src.ents[5].ent_lhs)));
   std::vector<proof::rule> tail = rules(5);
   tail[4] = closing;
   std::vector<proof::rule> kept = prover::remove_low_priority_rules(*ps, plain, tail);

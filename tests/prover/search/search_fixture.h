@@ -74,6 +74,15 @@ inline proof::rule view_right(bool trivial) {
 inline proof::rule hypo() {
   return wrap(proof::rule_hypothesis{});
 }
+// An application of a hypothesis (a -> u) that leaves `residue` of the
+// goal's left heap.
+inline proof::rule hypo_leaving(cast::heap_form residue) {
+  proof::rule_hypothesis h{};
+  h.ssts = {{globals::var{"a", globals::typ_data("node")},
+             cast::mk_exp_var(globals::var{"u", globals::typ_data("node")})}};
+  h.residue_hf = std::move(residue);
+  return wrap(h);
+}
 // A printable rule that handles no heap atom.
 inline proof::rule emp_left(const cast::formula& f) {
   return wrap(proof::mk_rule_emp_left(f));

@@ -334,6 +334,8 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     last_check = {cmd, MvlResult{res}};
     debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
     debug::rhprint(" ==> Result: ", pr_validity, res);
+    if (globals::print_command_stats && !prover::counters.counter_model.empty())
+      debug::rhprint(" ==> Counter-model: ", id_text, prover::counters.counter_model);
   } else if (auto* c = as<CheckSat>(cmd)) {
     globals::mvl res = check_sat(prog, c->f, c->solver);
     debug::rhprint(" ==> Result: ", pr_satisfiability, res);
@@ -422,6 +424,7 @@ void print_command_stats() {
   s += "   - Z3 imply cache hit: " + pr_int(puretp::imply_cache_hit) + "\n";
   s += "   - Goals searched: " + pr_int(prover::counters.goals) + "\n";
   s += "   - Rules applied: " + pr_int(prover::counters.rules_applied) + "\n";
+  s += "   - Proofs not well-founded: " + pr_int(prover::counters.ill_founded_proofs) + "\n";
   s += "   - Unifications capped: " + pr_int(unify::capped_enumerations) + "\n";
   s += "   - Failures absorbed: " + pr_int(infer_failures::count());
   debug::detail::print_line(s);

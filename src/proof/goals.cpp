@@ -6,6 +6,7 @@
 
 #include "core/cast/builders.h"
 #include "core/cast/compare.h"
+#include "core/cast/traverse.h"
 #include "core/globals.h"
 #include "proof/failure.h"
 #include "proof/stats.h"
@@ -22,7 +23,9 @@ bool group_has(const derived_group& g, const heap_atom& ha) {
 
 }  // namespace
 
-goal mk_goal(const cast::program& prog, const formula& lhs, const formula& rhs, proof_mode mode) {
+goal mk_goal(const cast::program& prog, const formula& lhs0, const formula& rhs, proof_mode mode) {
+  // Each instance of the left side is followed through the proof by its tag.
+  formula lhs = cast::identify_instances(lhs0);
   formula_stats rhs_stats = mk_formula_stats(prog, rhs);
   formula_stats lhs_stats = mk_formula_stats(prog, lhs);
   auto g = std::make_shared<goal_node>();

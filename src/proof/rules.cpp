@@ -275,10 +275,24 @@ rule_induction mk_rule_induction(const cast::program& prog, const goal& g, const
           match_root, share, indirect, view_vars, heuristic_source::Human, unfold_trivial};
 }
 
+matched_tags mk_matched_tags(const unify::unification& unf) {
+  matched_tags out;
+  for (const auto& [src, tgt] : unf.source_target_pairs) {
+    const auto* s = std::get_if<cast::HView>(&src);
+    const auto* t = std::get_if<cast::HView>(&tgt);
+    if (s && t) out.emplace_back(s->vf->tag, t->vf->tag);
+  }
+  return out;
+}
+
 rule_hypothesis mk_rule_hypothesis(const hypothesis& hp, const unify::unification& unf,
                                    const std::vector<infer_assumption>& iassums) {
-  return {hp, unf.correct_ssts, cast::mk_hstar_hatoms(unf.residue), iassums,
-          heuristic_source::Human};
+  return {hp,
+          unf.correct_ssts,
+          cast::mk_hstar_hatoms(unf.residue),
+          iassums,
+          heuristic_source::Human,
+          mk_matched_tags(unf)};
 }
 
 rule_theorem mk_rule_theorem(const theorem& th, const unify::unification& unf, bool left) {
@@ -287,7 +301,8 @@ rule_theorem mk_rule_theorem(const theorem& th, const unify::unification& unf, b
           unf.correct_ssts,
           static_cast<int64_t>(unf.correct_ssts.size()),
           cast::mk_hstar_hatoms(unf.residue),
-          heuristic_source::Human};
+          heuristic_source::Human,
+          mk_matched_tags(unf)};
 }
 
 rule_excl_mid mk_rule_excl_mid(const pure_form& cond, const std::vector<rule>& seeds,

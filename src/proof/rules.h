@@ -23,6 +23,8 @@ rule_view_left mk_rule_view_left(const goal& g, const view_split& vs,
 rule_view_right mk_rule_view_right(const goal& g, const view_form& vf, const unfold_case& c);
 rule_induction mk_rule_induction(const cast::program& prog, const goal& g, const view_split& vs,
                                  const std::vector<unfold_case>& cases);
+// The tags of the predicate instances a unification paired.
+matched_tags mk_matched_tags(const unify::unification& unf);
 rule_hypothesis mk_rule_hypothesis(const hypothesis& hp, const unify::unification& unf,
                                    const std::vector<infer_assumption>& iassums = {});
 rule_theorem mk_rule_theorem(const theorem& th, const unify::unification& unf, bool left);

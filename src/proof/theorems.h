@@ -21,6 +21,10 @@ theorem mk_theorem(const cast::program& prog, const std::string& name, const for
                    const formula& rhs, int64_t fresh);
 // The lemma's sides are simplified before and after the renaming.
 theorem mk_theorem_from_lemma(const cast::program& prog, const cast::lemma& lm);
+// The goal as a theorem (mark 2), its variables fresh, with its context; none
+// when simplifying its sides loses a variable the context needs.
+std::optional<theorem> mk_theorem_of_goal(const cast::program& prog, const std::string& name,
+                                          const goal& g);
 // Unsafe: false, inferred: true, at the empty position.
 cast::lemma mk_lemma_from_theorem(const theorem& th);
 counter_theorem mk_counter_theorem(const cast::program& prog, const std::string& name,

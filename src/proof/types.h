@@ -237,6 +237,12 @@ struct hypothesis {
   formula rhs;
   formula_stats lhs_stats;
   formula_stats rhs_stats;
+  // What the goal's proof may rely on beyond its sides, renamed with them:
+  // the atoms consumed on the way to it, which lie beside its heap, and what
+  // the instances an applied lemma consumed guarantee. An application must
+  // find that context beside the atoms it is applied to.
+  std::vector<heap_atom> context;
+  pure_form context_facts;
 };
 
 struct theorem {
@@ -250,6 +256,13 @@ struct theorem {
   int64_t fresh;
   formula_stats lhs_stats;
   formula_stats rhs_stats;
+  // For a goal proved during the search: its proof, whose hypotheses of
+  // other goals (`open_hypotheses`) make it a proof only where those hold,
+  // and the goal's context as for a hypothesis.
+  std::shared_ptr<const proof_tree_core_node> proof;
+  std::vector<int64_t> open_hypotheses;
+  std::vector<heap_atom> context;
+  pure_form context_facts;
 };
 
 struct counter_theorem {
@@ -345,12 +358,17 @@ struct rule_induction {
   bool unfold_trivial;
 };
 
+// The tags of the predicate instances a hypothesis or lemma was matched on:
+// (the instance of its own side, the goal's instance it stands for).
+using matched_tags = std::vector<std::pair<int64_t, int64_t>>;
+
 struct rule_hypothesis {
   proof::hypothesis hypothesis;
   cast::subst ssts;
   heap_form residue_hf;
   std::vector<infer_assumption> iassums;
   heuristic_source heur;
+  proof::matched_tags matched;
 };
 
 struct rule_theorem {
@@ -360,6 +378,7 @@ struct rule_theorem {
   int64_t num_ssts;
   heap_form residue_hf;
   heuristic_source heur;
+  proof::matched_tags matched;
 };
 
 struct excl_mid_case {

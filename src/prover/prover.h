@@ -44,6 +44,11 @@ std::string unify_heap_success_pr(const cast::program& prog, const cast::formula
 struct search_counters {
   int64_t goals = 0;          // goals the recursion was asked to prove
   int64_t rules_applied = 0;  // rule applications (derivations made)
+  // Valid trees given up because their induction was not well-founded.
+  int64_t ill_founded_proofs = 0;
+  // The model behind an Invalid answer, printed (pr_counter_model) so that
+  // the answer can be checked by hand.
+  std::string counter_model;
 };
 inline search_counters counters;
 

@@ -235,6 +235,7 @@ TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {
       "   - Z3 imply cache hit: 0\n"
       "   - Goals searched: 0\n"
       "   - Rules applied: 0\n"
+      "   - Proofs not well-founded: 0\n"
       "   - Unifications capped: 0\n"
       "   - Failures absorbed: 0\n";
   const std::string options =

@@ -613,7 +613,7 @@ data_form mk_data_form(const exp& root, const std::string& name, std::vector<exp
 
 view_form mk_view_form(const std::string& name, std::vector<exp> args, const pos& p) {
   return std::make_shared<const view_form_node>(
-      view_form_node{name, std::move(args), p, heap_org::HorgInput, std::nullopt});
+      view_form_node{name, std::move(args), p, heap_org::HorgInput, std::nullopt, 0, nullptr});
 }
 
 heap_atom mk_hdata(const exp& root, const std::string& name, std::vector<exp> args, const pos& p) {

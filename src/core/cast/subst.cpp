@@ -97,8 +97,8 @@ data_form map_df(const Map& m, const data_form& df) {
 
 template <class Map>
 view_form map_vf(const Map& m, const view_form& vf) {
-  return std::make_shared<const view_form_node>(
-      view_form_node{vf->name, map_exps(m, vf->args), vf->pos, vf->org, std::nullopt});
+  return std::make_shared<const view_form_node>(view_form_node{
+      vf->name, map_exps(m, vf->args), vf->pos, vf->org, std::nullopt, vf->tag, vf->unfolded_from});
 }
 
 template <class Map>

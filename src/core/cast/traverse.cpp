@@ -47,8 +47,8 @@ data_form map_df(const map_df_fn& fd, const map_e_fn& fe, const data_form& df) {
 
 view_form map_vf(const map_vf_fn& fv, const map_e_fn& fe, const view_form& vf) {
   if (auto r = ask(fv, vf)) return *r;
-  return std::make_shared<const view_form_node>(
-      view_form_node{vf->name, map_exps(fe, vf->args), vf->pos, vf->org, std::nullopt});
+  return std::make_shared<const view_form_node>(view_form_node{
+      vf->name, map_exps(fe, vf->args), vf->pos, vf->org, std::nullopt, vf->tag, vf->unfolded_from});
 }
 
 }  // namespace
@@ -258,7 +258,7 @@ heap_form change_origin_hf(heap_org org, const heap_form& hf) {
           vfs.reserve(n.vfs.size());
           for (const auto& vf : n.vfs)
             vfs.push_back(std::make_shared<const view_form_node>(
-                view_form_node{vf->name, vf->args, vf->pos, org, std::nullopt}));
+                view_form_node{vf->name, vf->args, vf->pos, org, std::nullopt, 0, nullptr}));
           return make<heap_form_node>(HAtom{std::move(dfs), std::move(vfs), n.pos});
         } else {
           static_assert(lib::is_one_of<N, HStar, HWand>);
@@ -268,6 +268,47 @@ heap_form change_origin_hf(heap_org org, const heap_form& hf) {
         }
       },
       hf->v);
+}
+
+int64_t new_instance_tag() {
+  static int64_t last = 0;
+  return ++last;
+}
+
+namespace {
+
+// `f` with each predicate instance replaced by `retag` of it (or kept when it
+// answers none).
+formula retag_instances(const formula& f,
+                        const std::function<std::optional<view_form>(const view_form&)>& retag) {
+  bool changed = false;
+  map_vf_fn fv = [&](const view_form& vf) -> std::optional<view_form> {
+    auto r = retag(vf);
+    if (r) changed = true;
+    return r;
+  };
+  formula out = map_f(nullptr, nullptr, fv, nullptr, nullptr, nullptr, f);
+  return changed ? out : f;
+}
+
+}  // namespace
+
+formula mark_unfolded(const formula& f, const view_form& from) {
+  return retag_instances(f, [&](const view_form& vf) -> std::optional<view_form> {
+    auto n = std::make_shared<view_form_node>(*vf);
+    n->tag = new_instance_tag();
+    n->unfolded_from = from;
+    return n;
+  });
+}
+
+formula identify_instances(const formula& f) {
+  return retag_instances(f, [](const view_form& vf) -> std::optional<view_form> {
+    if (vf->tag != 0) return std::nullopt;
+    auto n = std::make_shared<view_form_node>(*vf);
+    n->tag = new_instance_tag();
+    return n;
+  });
 }
 
 formula change_origin(heap_org org, const formula& f) {

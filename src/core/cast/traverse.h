@@ -192,8 +192,19 @@ A fold_f(const detail::fold_arg<A, formula>& ff, const detail::fold_arg<A, heap_
 int64_t count_var_occurrence_pf(const pure_form& pf, const var& v);
 int64_t count_var_occurrence_hf(const heap_form& hf, const var& v);
 
+// The atoms get the new origin and, being new to the proof, no identity.
 heap_form change_origin_hf(heap_org org, const heap_form& hf);
 formula change_origin(heap_org org, const formula& f);
+
+// ---- identities of predicate instances --------------------------------------
+
+// A tag never given before (counting up from 1).
+int64_t new_instance_tag();
+// Every predicate instance of `f` with a tag of its own, unfolded from `from`.
+formula mark_unfolded(const formula& f, const view_form& from);
+// Every predicate instance of `f` that has no tag yet given one; `f` itself
+// when all have one.
+formula identify_instances(const formula& f);
 heap_org get_origin_hatom(const heap_atom& ha);
 
 // ---- collectors ----------------------------------------------------------------

@@ -168,12 +168,21 @@ struct data_form_node {
 using data_form = std::shared_ptr<const data_form_node>;
 
 // name(args): an instance of an inductive predicate.
+//
+// Its identity in a proof: `tag` stays the same while rules keep the
+// instance (substitution, renaming, matching of other atoms), and
+// `unfolded_from` is the instance whose unfolding produced it. The models
+// of an instance are smaller than those of the one it was unfolded from, so
+// an induction argument can follow instances by these two fields; they take
+// no part in printing or comparison. 0 is "not yet identified".
 struct view_form_node {
   std::string name;
   std::vector<exp> args;
   globals::pos pos;
   heap_org org = heap_org::HorgInput;
   mutable std::optional<std::string> text;
+  int64_t tag = 0;
+  std::shared_ptr<const view_form_node> unfolded_from;
 };
 using view_form = std::shared_ptr<const view_form_node>;
 

@@ -278,8 +278,8 @@ std::vector<view_defn_case> unfold_vform_x(const std::vector<view_defn>& vds, co
     for (const auto& vdc : vd.vd_cases) {
       auto fresh = rename_all_qvars(vdc.vdc_form, globals::index_var_counter);
       auto inst = subst_f(s, fresh);
-      out.push_back(
-          view_defn_case{vdc.vdc_id, change_origin(heap_org::HorgUnfold, inst), vdc.vdc_base});
+      formula unfolded = mark_unfolded(change_origin(heap_org::HorgUnfold, inst), vf);
+      out.push_back(view_defn_case{vdc.vdc_id, std::move(unfolded), vdc.vdc_base});
     }
     return out;
   } catch (const globals::FatalError&) {

@@ -28,4 +28,11 @@ bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lem
                                   const proof::proof_tree& pt);
 bool check_potential_counter_theorem(const proof::counter_theorem& ct);
 
+// Whether the induction of a proof is well-founded: every infinite path
+// through its hypothesis and lemma applications shrinks some predicate
+// instance infinitely often. A proof that fails this proves nothing.
+bool check_well_founded(const proof::proof_tree_core& root);
+// The goals whose hypotheses a proof applies without proving them itself.
+std::vector<int64_t> open_hypotheses(const proof::proof_tree_core& root);
+
 }  // namespace induction

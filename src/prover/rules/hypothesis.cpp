@@ -28,6 +28,158 @@ std::vector<unify::unification> complete_unification(const cast::program& prog,
 
 namespace {
 
+// A depth-first search for distinct atoms beside the match that the context
+// atoms can stand for, the most determined context atom first; bounded, since
+// a context of many cells of one kind could be paired in very many ways.
+class context_matcher {
+ public:
+  context_matcher(const cast::program& prog, const goal& g, const cast::formula& src_lhs,
+                  const cast::pure_form& facts, const unify::unification& u,
+                  std::vector<cast::heap_atom> atoms, std::vector<cast::heap_atom> beside,
+                  cast::vars bindable)
+      : prog_(prog), g_(g), src_lhs_(src_lhs), facts_(facts), u_(u), atoms_(std::move(atoms)),
+        beside_(std::move(beside)), bindable_(std::move(bindable)), used_(beside_.size(), false) {}
+
+  std::optional<unify::unification> run() {
+    if (!search(0, unify::mk_usubst())) return std::nullopt;
+    return found_;
+  }
+
+  // Whether the context facts hold under the match's bindings.
+  static bool facts_hold(const goal& g, const cast::pure_form& facts,
+                         const unify::unification& w) {
+    cast::pure_form inst = cast::subst_pf(w.correct_ssts, facts);
+    if (cast::is_true_pf(inst)) return true;
+    cast::vars open = cast::diff_vs(cast::fv_pf(inst), cast::fv(g->lhs));
+    return puretp::check_imply(g->encoded_lhs, cast::mk_pexists(open, inst)) ==
+           globals::mvl::MvlTrue;
+  }
+
+ private:
+  static constexpr int64_t kMaxSteps = 400;
+  const cast::program& prog_;
+  const goal& g_;
+  const cast::formula& src_lhs_;
+  const cast::pure_form& facts_;
+  const unify::unification& u_;
+  std::vector<cast::heap_atom> atoms_;
+  std::vector<cast::heap_atom> beside_;
+  cast::vars bindable_;
+  std::vector<bool> used_;
+  std::vector<unify::atom_pair> pairs_;
+  std::optional<unify::unification> found_;
+  int64_t steps_ = 0;
+
+  bool complete(const unify::usubst& s) {
+    unify::unification w = unify::mk_unification(s, pairs_, {});
+    if (!unify::fits(w, g_->encoded_lhs)) return false;
+    unify::unification ext = u_;
+    ext.correct_ssts.insert(ext.correct_ssts.end(), s.correct_ssts.begin(),
+                            s.correct_ssts.end());
+    // New bindings may fix variables that the left side's pure part held
+    // only for some value.
+    if (!s.correct_ssts.empty() && !unify::unify_pure(g_->mode, prog_, src_lhs_, g_->lhs, ext))
+      return false;
+    if (!facts_hold(g_, facts_, ext)) return false;
+    found_ = std::move(ext);
+    return true;
+  }
+
+  bool search(size_t i, const unify::usubst& s) {
+    if (i == atoms_.size()) return complete(s);
+    const cast::heap_atom& a = atoms_[i];
+    for (size_t j = 0; j < beside_.size(); ++j) {
+      if (used_[j] || !cast::is_hatom_same_type(a, beside_[j])) continue;
+      if (++steps_ > kMaxSteps) return false;
+      for (const unify::usubst& t : unify::unify_hatom(prog_, a, beside_[j], bindable_, s)) {
+        if (!t.conflict_ssts.empty()) continue;
+        used_[j] = true;
+        pairs_.emplace_back(a, beside_[j]);
+        bool ok = search(i + 1, t);
+        pairs_.pop_back();
+        used_[j] = false;
+        if (ok) return true;
+        if (steps_ > kMaxSteps) return false;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+std::optional<unify::unification> match_context(const cast::program& prog, const goal& g,
+                                                const cast::formula& src_lhs,
+                                                const std::vector<cast::heap_atom>& context,
+                                                const cast::pure_form& facts,
+                                                const unify::unification& u) {
+  if (context.empty())
+    return context_matcher::facts_hold(g, facts, u) ? std::optional(u) : std::nullopt;
+  // The context's variables that the match left free may be bound now.
+  cast::formula ctx =
+      cast::mk_fbase(cast::mk_hstar_hatoms(context), cast::mk_true(globals::no_pos()));
+  cast::vars bindable;
+  for (const cast::var& v : cast::fv(ctx)) {
+    bool bound = false;
+    for (const auto& [x, e] : u.correct_ssts) bound = bound || cast::eq_var(x, v);
+    if (!bound) bindable.push_back(v);
+  }
+  std::vector<cast::heap_atom> all = cast::collect_hatom(cast::subst_f(u.correct_ssts, ctx));
+  // A cell whose address nothing else names can be put at a fresh address
+  // in any model: it is always there beside the match, and need not be
+  // found.
+  auto occurrences = [&](const cast::var& v) {
+    int64_t n = cast::mem_vs(v, cast::fv(src_lhs)) || cast::mem_vs(v, cast::fv_pf(facts)) ? 1 : 0;
+    for (const cast::heap_atom& a : all)
+      n += cast::mem_vs(v, cast::fv_has({a})) ? 1 : 0;
+    return n;
+  };
+  std::vector<cast::heap_atom> atoms;
+  for (const cast::heap_atom& a : all) {
+    if (const auto* d = std::get_if<cast::HData>(&a))
+      if (const auto* r = cast::as<cast::Var>(d->df->root))
+        if (cast::mem_vs(r->v, bindable) && occurrences(r->v) == 1) continue;
+    atoms.push_back(a);
+  }
+  // The atoms fixed by the match first: each has at most a few partners.
+  auto open_args = [&](const cast::heap_atom& a) {
+    return static_cast<int64_t>(
+        cast::intersect_vs(cast::fv(cast::mk_fbase(cast::mk_hstar_hatoms({a}),
+                                                   cast::mk_true(globals::no_pos()))),
+                           bindable)
+            .size());
+  };
+  atoms = lib::sorti(
+      [&](const cast::heap_atom& a, const cast::heap_atom& b) {
+        return globals::compare_int(open_args(a), open_args(b));
+      },
+      atoms);
+  std::vector<cast::heap_atom> beside = g->consumed_hatoms;
+  beside.insert(beside.end(), u.residue.begin(), u.residue.end());
+  context_matcher m(prog, g, src_lhs, facts, u, std::move(atoms), std::move(beside),
+                    std::move(bindable));
+  return m.run();
+}
+
+bool is_hypothesis_decreasing(const goal& g, const proof::hypothesis& h,
+                              const unify::unification& u) {
+  bool on_path = false;
+  for (const proof::trace_item& it : g->trace)
+    if (const auto* ind = std::get_if<proof::rule_induction>(&it.rule->v))
+      on_path = on_path || ind->goal_id == h.hypothesis_id;
+  if (!on_path) return true;
+  for (const auto& [src, tgt] : u.source_target_pairs) {
+    const auto* s = std::get_if<cast::HView>(&src);
+    const auto* t = std::get_if<cast::HView>(&tgt);
+    if (!s || !t || s->vf->tag == 0) continue;
+    for (auto a = t->vf->unfolded_from; a != nullptr; a = a->unfolded_from)
+      if (a->tag == s->vf->tag) return true;
+  }
+  return false;
+}
+
+namespace {
+
 constexpr size_t kHypothesisSwitch = 5;
 // More conflicting argument positions than this and the near match is too
 // far from the goal to be worth un-instantiating.
@@ -207,14 +359,17 @@ std::vector<proof::rule> hypothesis_rules(prover_state& ps, const goal& g,
   std::vector<unify::unification> unfs = unify::unify_heap(prog, h.lhs, g->lhs);
   std::vector<unify::unification> successes;
   for (const unify::unification& u : unify::get_unf_success(unfs))
-    if (induction::check_decreasing_condition(g, u)) successes.push_back(u);
+    if (induction::check_decreasing_condition(g, u) && is_hypothesis_decreasing(g, h, u))
+      successes.push_back(u);
   std::vector<unify::unification> failures = unify::get_unf_failure(unfs);
 
   std::vector<proof::rule> hypos, pure_fails, conflicts;
   for (const unify::unification& s : successes) {
     for (const unify::unification& u : complete_unification(prog, h.lhs, h.rhs, g->rhs, s)) {
+      if (!unify::fits(u, g->encoded_lhs)) continue;
       if (unify::unify_pure(g->mode, prog, h.lhs, g->lhs, u)) {
-        hypos.push_back(proof::mk_rule(proof::mk_rule_hypothesis(h, u)));
+        if (auto c = match_context(prog, g, h.lhs, h.context, h.context_facts, u))
+          hypos.push_back(proof::mk_rule(proof::mk_rule_hypothesis(h, *c)));
       } else {
         for (proof::rule& r : pure_failure_rules(ps, g, h, u)) pure_fails.push_back(std::move(r));
       }
@@ -295,8 +450,15 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
   return debug::trace_2(
       "process_rule_hypothesis", proof::pr_g, proof::pr_rhp, proof::prid_derivation, g, r, [&] {
         const cast::program& prog = ps.prog;
-        const cast::subst& sigma = r.ssts;
         const proof::hypothesis& h = r.hypothesis;
+        // Whichever way the rule was made (a case split may carry it), it
+        // stands for the hypothesis's proof only where that proof's context
+        // lies beside the matched atoms.
+        unify::unification u{r.ssts, {}, cast::collect_hatom_hf(r.residue_hf), {}};
+        std::optional<unify::unification> c =
+            match_context(prog, g, h.lhs, h.context, h.context_facts, u);
+        if (!c) return proof::mk_derivation_unknown(proof::mk_rule(r), g);
+        const cast::subst& sigma = c->correct_ssts;
         cast::formula l1 = cast::subst_f(sigma, h.lhs);
         cast::formula renamed_rhs = cast::rename_all_qvars(h.rhs);
         cast::formula r1 =

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "core/cast/cast.h"
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 #include "prover/unify/planner.h"
@@ -16,6 +17,9 @@ proof::goal_node prepare_new_goal(const goal& g) {
 
 goal finalize_new_goal_update_lhs(const cast::program& prog, const goal& parent,
                                   proof::goal_node ng, const proof::rule& r) {
+  // Instances new to the proof (a lemma's conclusion, a generalisation) get
+  // an identity of their own: they are smaller than nothing seen before.
+  ng.lhs = cast::identify_instances(ng.lhs);
   ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
   ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
   ng.encoded_lhs = normalize::encode_formula_hconsumed(prog, ng.lhs, ng.consumed_hatoms);
@@ -36,6 +40,7 @@ goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
 
 goal finalize_new_goal_update_all(const cast::program& prog, const goal& parent,
                                   proof::goal_node ng, const proof::rule& r) {
+  ng.lhs = cast::identify_instances(ng.lhs);
   ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
   ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
   ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);

@@ -33,6 +33,7 @@
 
 #include "core/cast/types.h"
 #include "proof/types.h"
+#include "proof/unification.h"
 
 namespace rule {
 
@@ -131,6 +132,26 @@ derivation process_rule_induction(prover_state& ps, const goal& g,
                                   const proof::rule_induction& r);
 bool is_rule_induction_useless(prover_state& ps, const goal& g, const rules_t& candidates,
                                const proof::rule_induction& r);
+
+// The match `u` of a hypothesis's or lemma's left side `src_lhs` in the
+// goal's left side, extended so that the context it was proved in lies beside
+// the matched atoms: each context atom one of the goal's consumed atoms or of
+// the atoms the match leaves, distinct ones for distinct atoms, and the
+// context facts and `src_lhs`'s pure part implied under the extended
+// bindings. None when there is no such extension: the proof it stands for
+// then says nothing of these atoms.
+std::optional<unify::unification> match_context(const cast::program& prog, const goal& g,
+                                                const cast::formula& src_lhs,
+                                                const std::vector<cast::heap_atom>& context,
+                                                const cast::pure_form& facts,
+                                                const unify::unification& u);
+// Whether a hypothesis made at a goal on the path to `g` is applied, in
+// `u`, to an instance strictly smaller than one of that goal's: some matched
+// instance of `g` was unfolded, directly or not, from the hypothesis's.
+// Hypotheses of goals off the path are left to the check of the whole
+// proof.
+bool is_hypothesis_decreasing(const goal& g, const proof::hypothesis& h,
+                              const unify::unification& u);
 
 // Hypo rules, then ExclMid and GenLeft rules of near matches.
 rules_t choose_rule_hypothesis(prover_state& ps, const goal& g);

@@ -88,18 +88,36 @@ bool is_base_formula(const cast::formula& f) {
   return cast::is<cast::FBase>(f);
 }
 
+// A lemma proved in this search from the hypotheses of some goals proves
+// nothing outside the scope of those goals.
+bool in_scope(const goal& g, const proof::theorem& th) {
+  for (int64_t id : th.open_hypotheses) {
+    bool held = false;
+    for (const proof::hypothesis& h : g->hypotheses) held = held || h.hypothesis_id == id;
+    if (!held) return false;
+  }
+  return true;
+}
+
+bool has_context(const proof::theorem& th) {
+  return !th.context.empty() || !cast::is_true_pf(th.context_facts);
+}
+
 // The rules of one theorem applied on the left side of the goal.
 rules_t apply_theorem_left(prover_state& ps, const goal& g, const proof::theorem& th) {
   const cast::program& prog = ps.prog;
   rules_t thm_rules, em_rules;
+  if (!in_scope(g, th)) return thm_rules;
   std::vector<unification> unfs;
   for (const unification& u : unify::get_unf_success(unify::unify_heap(prog, th.lhs, g->lhs))) {
     auto cs = complete_unification(prog, th.lhs, th.rhs, g->rhs, u);
     unfs.insert(unfs.end(), cs.begin(), cs.end());
   }
   for (const unification& u : unfs) {
+    if (!unify::fits(u, g->encoded_lhs)) continue;
     if (unify::unify_pure(g->mode, prog, th.lhs, g->lhs, u)) {
-      thm_rules.push_back(proof::mk_rule(proof::mk_rule_theorem(th, u, true)));
+      if (auto c = match_context(prog, g, th.lhs, th.context, th.context_facts, u))
+        thm_rules.push_back(proof::mk_rule(proof::mk_rule_theorem(th, *c, true)));
       continue;
     }
     // The heap matches but a pure premise of the theorem is not known: split
@@ -124,6 +142,9 @@ rules_t apply_theorem_right(prover_state& ps, const goal& g, const proof::theore
     return cast::mk_fbase(hf, pf);
   };
   rules_t out;
+  // On the right the lemma's instance is only promised, so nothing shows
+  // that the context its proof needs lies beside it.
+  if (has_context(th) || !th.open_hypotheses.empty()) return out;
   cast::formula src = base(th.rhs);
   cast::formula tgt = base(g->rhs);
   // The lemma only promises that some value of a variable quantified in its
@@ -135,7 +156,10 @@ rules_t apply_theorem_right(prover_state& ps, const goal& g, const proof::theore
     bool picks_witness = false;
     for (const auto& binding : u.correct_ssts)
       if (cast::mem_vs(binding.first, bound_in_rhs)) picks_witness = true;
-    if (!picks_witness) out.push_back(proof::mk_rule(proof::mk_rule_theorem(th, u, false)));
+    // Replaced atoms of the right side must be the lemma's own atoms: what
+    // is known of the left side says nothing of the right side's witnesses.
+    if (!picks_witness && unify::fits(u, cast::mk_true(globals::no_pos())))
+      out.push_back(proof::mk_rule(proof::mk_rule_theorem(th, u, false)));
   }
   return out;
 }
@@ -213,15 +237,23 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
         proof::rule rl = proof::mk_rule(r);
         proof::goal_node ng = prepare_new_goal(g);
         if (r.left) {
+          // Made here or carried by a case split, the rule stands for the
+          // lemma's proof only within its scope and beside its context.
+          unification u{r.ssts, {}, cast::collect_hatom_hf(r.residue_hf), {}};
+          std::optional<unification> c =
+              in_scope(g, th)
+                  ? match_context(prog, g, th.lhs, th.context, th.context_facts, u)
+                  : std::nullopt;
+          if (!c) return proof::mk_derivation_unknown(rl, g);
           cast::formula rhs_fresh = cast::rename_all_qvars(th.rhs);
           cast::formula rhs_marked = cast::change_origin(cast::heap_org::HorgTheorem, rhs_fresh);
-          cast::formula rp = cast::subst_f(r.ssts, rhs_marked);
+          cast::formula rp = cast::subst_f(c->correct_ssts, rhs_marked);
           cast::formula f = cast::mk_hstar_f_hf(rp, r.residue_hf);  // residue
           f = cast::mk_hstar_f_pf(f, cast::extract_pf(g->lhs));
           if (const auto* e = cast::as<cast::FExists>(f)) f = e->body;
           ng.lhs = normalize::simplify_all(f);
           // Only the atoms the latest application consumed are remembered.
-          ng.theorem_hatoms = cast::collect_hatom(cast::subst_f(r.ssts, th.lhs));
+          ng.theorem_hatoms = cast::collect_hatom(cast::subst_f(c->correct_ssts, th.lhs));
           ng.lhs_derived_groups =
               proof::update_derived_groups(g->lhs_derived_groups, {}, cast::collect_hatom(rp));
           return proof::mk_derivation_goals(

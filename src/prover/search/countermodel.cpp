@@ -24,6 +24,7 @@
 #include "core/globals.h"
 #include "core/lib_time.h"
 #include "prover/search/search.h"
+#include "pure/normalize.h"
 #include "pure/puretp.h"
 #include "pure/z3bin.h"
 
@@ -186,25 +187,20 @@ bool outside_fragment(const std::vector<cast::qvar>& qvs, const cast::heap_form&
 }
 
 // Thrown nowhere: the budget is a plain counter that ends the search with
-// "unknown".
+// "unknown". It counts work, never seconds: what a look finds depends on the
+// input alone, not on how busy the machine is.
 struct budget {
   int64_t steps = 0;
   int64_t max_steps = 200000;
   int64_t queries = 0;
   int64_t max_queries = 400;
-  double deadline = 0;
   bool one_query_models = false;
-  bool exhausted() const {
-    return steps > max_steps || queries > max_queries || lib::get_time() > deadline;
-  }
+  bool exhausted() const { return steps > max_steps || queries > max_queries; }
 };
 
 // ---- exact check of a formula on one finite heap ----------------------------
 
-struct cell {
-  std::string name;
-  std::vector<int64_t> fields;
-};
+using cell = model_cell;
 using heap_t = std::map<int64_t, cell>;
 
 struct check_state {
@@ -568,9 +564,9 @@ env_t restrict_env(const env_t& env, const cast::vars& vs) {
   return out;
 }
 
-budget mk_budget(double seconds) {
+budget mk_budget(int64_t max_steps) {
   budget b;
-  b.deadline = lib::get_time() + seconds;
+  b.max_steps = max_steps;
   return b;
 }
 
@@ -581,7 +577,7 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
   // instance bound stops the deepening where the shapes grow too many.
   constexpr int64_t max_depth = 16;
   constexpr size_t max_instances = 512;
-  budget b = mk_budget(2.0);
+  budget b = mk_budget(kModelSearchSteps);
   for (int64_t depth = 1; depth <= max_depth; ++depth) {
     lib::check_timeout();
     unfolder u(prog, depth, max_instances);
@@ -595,8 +591,7 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
     // The exhaustive check confirms the model where it can; predicates that
     // recurse without taking cells can outrun its budget, and then the
     // model is confirmed against the encoding itself, which is exact.
-    budget cb = mk_budget(0.5);
-    cb.max_steps = 20000;
+    budget cb = mk_budget(20000);
     model_checker mc(prog, cb);
     tv held = mc.holds(f, u.heap_of(*env), restrict_env(*env, cast::fv(f)));
     if (held == tv::True) return globals::mvl::MvlTrue;
@@ -658,9 +653,9 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
 
 }  // namespace
 
-bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs, double seconds, int64_t max_models,
-                        bool one_query_models) {
+bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
+                        const cast::formula& rhs0, int64_t max_steps, int64_t max_models,
+                        bool one_query_models, counter_model* model) {
   // Predicates are unfolded with fresh names of the search's own; the names
   // the proof search and its outputs print stay as they would be without the
   // look.
@@ -668,9 +663,12 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
     int64_t saved = globals::index_var_counter;
     ~restore() { globals::index_var_counter = saved; }
   } guard;
-  budget b = mk_budget(seconds);
+  budget b = mk_budget(max_steps);
   b.max_queries = max_models;
   b.one_query_models = one_query_models;
+  // Relations with a definition are what their definitions say.
+  const cast::formula lhs = normalize::unfold_relation(prog.prog_rel_defns, lhs0);
+  const cast::formula rhs = normalize::unfold_relation(prog.prog_rel_defns, rhs0);
   cast::vars free = cast::fv(lhs);
   for (const var& v : cast::fv(rhs))
     if (!cast::mem_vs(v, free)) free.push_back(v);
@@ -697,7 +695,9 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
       env_t fenv = restrict_env(*env, free);
       model_checker mc(prog, b);
       if (mc.holds(lhs, h, fenv) != tv::True) return false;
-      return mc.holds(rhs, h, fenv) == tv::False;
+      if (mc.holds(rhs, h, fenv) != tv::False) return false;
+      if (model != nullptr) *model = counter_model{free, fenv, h};
+      return true;
     };
     std::optional<bool> first = refutes(cast::mk_true(globals::no_pos()));
     if (!first) {
@@ -712,7 +712,16 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
       if (sels.size() > 1)
         for (const var& s : sels)
           case_tries.push_back(cast::mk_eq_exp(cast::mk_exp_var(s), cast::mk_iconst(1)));
-    std::vector<pure_form> tries = case_tries;
+    // A pure condition of the right side about the free names alone fails
+    // in some model of the left side, if in any: ask for one first.
+    std::vector<pure_form> tries;
+    {
+      auto [rqs, rhf, rpf] = cast::extract_components_f(rhs);
+      for (const pure_form& c : cast::collect_pure_conjuncts_pf(rpf))
+        if (cast::subset_vs(cast::fv_pf(c), free) && cast::collect_rform_pf(c).empty())
+          tries.push_back(cast::mk_pneg(c));
+    }
+    tries.insert(tries.end(), case_tries.begin(), case_tries.end());
     for (const auto& [a, c] : pairs) tries.push_back(cast::mk_eq_exp(a, c));
     for (const pure_form& t : tries) {
       if (b.exhausted()) return false;
@@ -756,11 +765,10 @@ bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
   if (!cast::is<cast::FBase>(sg->lhs)) return false;
   // A look this small finds the shapes a wrong match leaves behind (a cell
   // asked for where a segment of any length lies) and costs little when it
-  // finds nothing. Bounded by the number of models, not by time, so that
-  // the same search takes the same way on every run; the time is only a
-  // guard.
-  constexpr double seconds = 0.5;
+  // finds nothing. Bounded by models and steps, never by time, so that the
+  // same search takes the same way on every run.
   constexpr int64_t max_models = 3;
+  constexpr int64_t max_steps = 400;
   // What the consumed cells tell (which addresses are allocated, hence
   // distinct) belongs to the subgoal: without it a subgoal that holds only
   // thanks to them would look refuted. The goal's encoding holds those
@@ -768,7 +776,34 @@ bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
   cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs);
   // One query per model: building a model from checks takes dozens of
   // queries over an encoding this large.
-  return find_counter_model(ps.prog, lhs, sg->rhs, seconds, max_models, true);
+  return find_counter_model(ps.prog, lhs, sg->rhs, max_steps, max_models, true);
+}
+
+}  // namespace prover
+
+namespace prover {
+
+std::string pr_counter_model(const counter_model& m) {
+  std::string s = "stack: ";
+  bool first = true;
+  for (const var& v : m.vars) {
+    auto it = m.stack.find(v.name);
+    if (it == m.stack.end()) continue;
+    if (!first) s += ", ";
+    first = false;
+    s += v.name + "=" + std::to_string(it->second);
+  }
+  s += "; heap:";
+  first = true;
+  for (const auto& [loc, c] : m.heap) {
+    s += first ? " " : ", ";
+    first = false;
+    s += std::to_string(loc) + " -> " + c.name + "{";
+    for (size_t i = 0; i < c.fields.size(); ++i)
+      s += (i ? ", " : "") + std::to_string(c.fields[i]);
+    s += "}";
+  }
+  return s;
 }
 
 }  // namespace prover

@@ -9,6 +9,7 @@
 #include "proof/latex.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
+#include "prover/induction/induction.h"
 #include "prover/search/search.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
@@ -48,8 +49,16 @@ cast::entailment unshadow_lhs(const cast::entailment& ent) {
   return ent;
 }
 
+// A valid tree is a proof only when its induction is well-founded; one that
+// is not proves nothing, and the goal is unknown.
 proof_tree prove_root(prover_state& ps, const goal& g) {
-  return drop_unreached_backjump(prove_one_goal(ps, g));
+  proof_tree t = drop_unreached_backjump(prove_one_goal(ps, g));
+  const auto* v = std::get_if<proof::PtValid>(&proof::get_ptree_status(t));
+  if (v != nullptr && !induction::check_well_founded(v->core)) {
+    ++counters.ill_founded_proofs;
+    return with_status(t, proof::PtUnknown{});
+  }
+  return t;
 }
 
 void export_proofs(const cast::program& prog, const proof_tree& pt) {
@@ -159,8 +168,11 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   const bool outputs = globals::latex_full_output || globals::latex_output || globals::xml_output ||
                        globals::proof_profile;
   cast::entailment uent = unshadow_lhs(ent);
+  counter_model model;
   const bool refuted =
-      automatic && !outputs && find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, 0.5, 24);
+      automatic && !outputs &&
+      find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook.max_steps,
+                         kQuickLook.max_models, false, &model);
   struct pruning {
     bool saved = prune_refuted_subgoals;
     ~pruning() { prune_refuted_subgoals = saved; }
@@ -213,11 +225,23 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     globals::enable_mode_check_entail_normal();
     pt = prove(g);
   }
-  // An interactive search answers what the user's choices prove; only an
-  // automatic one goes on to look for a counter-model.
-  if (automatic && !refuted && proof::get_ptree_validity(pt) == globals::mvl::MvlUnkn &&
-      find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, 3.0, 160))
-    pt = with_status(pt, proof::PtInvalid{});
+  // Invalid is answered only with a counter-model that the exhaustive
+  // checker has confirmed on both sides. Whatever else in the search
+  // concludes invalidity (a failed trivial step, a heap-size argument)
+  // prunes and orders the search but proves nothing: such a tree is unknown
+  // until a model is found. An interactive search answers what the user's
+  // choices prove, so only an automatic one looks after an unknown search.
+  if (!refuted) {
+    globals::mvl v = proof::get_ptree_validity(pt);
+    bool look = v == globals::mvl::MvlFalse || (automatic && v == globals::mvl::MvlUnkn);
+    if (look && find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kFullLook.max_steps,
+                                   kFullLook.max_models, false, &model))
+      pt = with_status(pt, proof::PtInvalid{});
+    else if (v == globals::mvl::MvlFalse)
+      pt = with_status(pt, proof::PtUnknown{});
+  }
+  if (proof::get_ptree_validity(pt) == globals::mvl::MvlFalse)
+    counters.counter_model = pr_counter_model(model);
   dump_proof_info(ps, pt);
   return proof::get_ptree_validity(pt);
 }
@@ -235,6 +259,11 @@ globals::mvl check_unsat_indt(bool interactive, const cast::formula& f, const ca
                           globals::proof_mode::ProveUnsat);
   prover_state ps = proof::mk_prover_state(prog, g, interactive);
   proof_tree pt = prove_root(ps, g);
+  // Satisfiable only with a model: a search that fails to refute the
+  // formula proves nothing by itself.
+  if (proof::get_ptree_validity(pt) == globals::mvl::MvlFalse &&
+      find_model_by_unfolding(prog, sf) != globals::mvl::MvlTrue)
+    pt = with_status(pt, proof::PtUnknown{});
   export_proofs(prog, pt);
   switch (proof::get_ptree_validity(pt)) {
     case globals::mvl::MvlTrue:

@@ -12,6 +12,7 @@
 #include "prover/induction/induction.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
+#include "prover/unify/unify.h"
 
 namespace prover {
 
@@ -49,21 +50,37 @@ std::optional<std::pair<int64_t, proof::rule>> backjump_of(const proof_tree& t) 
   return c->core_backjump;
 }
 
-// The same tree whose core no longer carries a back-jump mark.
-proof_tree clear_backjump(const proof_tree& t) {
-  const proof::ptree_status& st = status_of(t);
-  const auto* v = std::get_if<proof::PtValid>(&st);
-  if (v == nullptr) return t;
-  auto core = std::make_shared<proof::proof_tree_core_node>(*v->core);
-  core->core_backjump.reset();
-  proof::ptree_status ns = proof::PtValid{core};
-  return std::visit(
-      [&](const auto& node) -> proof_tree {
-        auto copy = node;
-        copy.status = ns;
-        return std::make_shared<const proof::proof_tree_node>(proof::proof_tree_node{copy});
-      },
-      t->v);
+// Whether the target goal's left side implies the generalised left side of
+// a back-jump (the core of the goal that jumped, its one premise the
+// generalised goal): the generalised heap is the target's, instance for
+// instance (the same tags), up to the variables that replaced some
+// arguments, and the target's pure part implies the rest.
+bool generalises(prover_state& ps, const goal& target, const proof::proof_tree_core& jumped) {
+  if (jumped->child_cores.size() != 1) return false;
+  const goal& general = jumped->child_cores.front()->goal;
+  // A name of the generalisation that the target's left side does not know
+  // may stand for anything, unless the conclusion speaks of it.
+  cast::vars open = cast::diff_vs(cast::fv(general->lhs), cast::fv(target->lhs));
+  if (cast::intersected_vs(open, cast::fv(target->rhs))) return false;
+  for (const unify::unification& w :
+       unify::get_unf_success(unify::unify_heap(ps.prog, general->lhs, target->lhs))) {
+    if (!w.residue.empty()) continue;
+    bool same_instances = true;
+    for (const auto& [own, tag] : proof::mk_matched_tags(w)) same_instances &= own == tag;
+    if (!same_instances || !unify::fits(w, target->encoded_lhs)) continue;
+    if (unify::unify_pure(general->mode, ps.prog, general->lhs, target->lhs, w)) return true;
+  }
+  return false;
+}
+
+// The proof of the target of a back-jump: the target generalised to the
+// premise of the goal that jumped, whose proof is the premise's.
+proof_tree proof_by_generalisation(const goal& target, const proof_tree& marked) {
+  const auto& jumped = std::get<proof::PtValid>(status_of(marked)).core;
+  proof::proof_tree_core core = proof::mk_proof_tree_core(
+      target, jumped->rule, jumped->child_cores, {}, jumped->core_hypotheses);
+  return proof::mk_proof_tree_derive(target, jumped->rule, {marked}, proof::PtValid{core},
+                                     proof::get_ptree_heur(marked));
 }
 
 std::vector<proof::hypothesis> collect_mutual_hypos(const goal& g,
@@ -358,14 +375,15 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
   }
 
   if (marked) {
-    // The back-jumping proof stands for the proof of the goal it targets:
-    // the target's left side implies the generalised left side, so it is a
-    // proof of the target only when both prove the same right side. Until
-    // the mark reaches its target it is carried up unchanged, and no goal on
-    // the way counts as proved by it (its siblings were never proved).
+    // The back-jumping proof stands for the proof of the goal it targets
+    // when the target's left side implies the generalised left side and
+    // both prove the same right side. Until the mark reaches its target it
+    // is carried up unchanged, and no goal on the way counts as proved by it
+    // (its siblings were never proved).
     const auto& core = std::get<proof::PtValid>(status_of(*marked)).core;
     if (core->core_backjump->first != g->id) return *marked;
-    if (cast::check_syntax_equiv(core->goal->rhs, g->rhs)) return clear_backjump(*marked);
+    if (cast::check_syntax_equiv(core->goal->rhs, g->rhs) && generalises(ps, g, core))
+      return proof_by_generalisation(g, *marked);
     code = 2;
   }
 
@@ -400,11 +418,17 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
 void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree& pt) {
   if (!globals::mutual_induction) return;
   const proof::ptree_status& st = status_of(pt);
-  if (std::holds_alternative<proof::PtValid>(st)) {
+  if (const auto* v = std::get_if<proof::PtValid>(&st)) {
     std::string name = "ent_" + std::to_string(g->id);
     cast::lemma lm = cast::mk_lemma(name, g->lhs, g->rhs, true, 2);
-    if (induction::check_potential_mutual_lemma(ps, lm, pt))
-      ps.theorems.push_back(proof::mk_theorem(ps.prog, name, g->lhs, g->rhs, 2));
+    if (!induction::check_potential_mutual_lemma(ps, lm, pt)) return;
+    // The theorem keeps its proof: applying it is going through that proof
+    // again, which the check of the whole proof follows.
+    std::optional<proof::theorem> th = proof::mk_theorem_of_goal(ps.prog, name, g);
+    if (!th) return;
+    th->proof = v->core;
+    th->open_hypotheses = induction::open_hypotheses(v->core);
+    ps.theorems.push_back(std::move(*th));
   } else if (std::holds_alternative<proof::PtInvalid>(st) ||
              std::holds_alternative<proof::PtUnknown>(st)) {
     globals::mvl m = std::holds_alternative<proof::PtInvalid>(st) ? globals::mvl::MvlFalse

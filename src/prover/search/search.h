@@ -16,12 +16,14 @@
 // are exceptions.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/cast/types.h"
+#include "core/cast/vars.h"
 #include "core/globals.h"
 #include "proof/types.h"
 #include "prover/prover.h"
@@ -53,14 +55,44 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt);
 // predicate instances unfolded a few levels (an exact check); MvlUnkn
 // otherwise.
 globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::formula& f);
+// A stack and heap on which an entailment's left side holds and its right
+// side does not. Pointers are integers, null is 0.
+struct model_cell {
+  std::string name;
+  std::vector<int64_t> fields;
+};
+struct counter_model {
+  cast::vars vars;  // the entailment's free variables, in order
+  std::map<std::string, int64_t> stack;
+  std::map<int64_t, model_cell> heap;
+};
+// "stack: a=1, b=0; heap: 1 -> node{0}"
+std::string pr_counter_model(const counter_model& m);
+
+// The budgets of a look for a counter-model, in work rather than seconds so
+// that an answer depends on the input alone: models tried, and steps (solver
+// checks and steps of the exhaustive checker).
+struct look_budget {
+  int64_t max_steps;
+  int64_t max_models;
+};
+// Before the search: cheap, for the small aliasing counter-models.
+inline constexpr look_budget kQuickLook{800, 24};
+// After a search that proved nothing.
+inline constexpr look_budget kFullLook{6000, 160};
+// Steps of the satisfiability witness search of `find_model_by_unfolding`.
+inline constexpr int64_t kModelSearchSteps = 4000;
+
 // Whether a model of the left side was found on which the right side does
-// not hold: a real counter-model, so the entailment is invalid. The search
-// stops after the given seconds or number of models tried; with
-// `one_query_models` each model is one solver query instead of one built
-// from many satisfiability checks. The fresh-name counter is left as found.
+// not hold: a real counter-model, so the entailment is invalid; it is stored
+// in `model` when one is given. The search stops when its budget is spent;
+// with `one_query_models` each model is one solver query instead of one
+// built from many satisfiability checks. The fresh-name counter is left as
+// found.
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs, double seconds = 3.0, int64_t max_models = 160,
-                        bool one_query_models = false);
+                        const cast::formula& rhs, int64_t max_steps = kFullLook.max_steps,
+                        int64_t max_models = kFullLook.max_models, bool one_query_models = false,
+                        counter_model* model = nullptr);
 
 // Whether the search gives up at once a subgoal of a matching choice that a
 // small counter-model refutes. Only automatic proofs of entailments set it:

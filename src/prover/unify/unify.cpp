@@ -421,11 +421,16 @@ std::vector<usubst> unify_lterm(const lterm& lt1, const lterm& lt2, const vars& 
             if (cast::eq_var(t.v, v)) return true;
           return false;
         };
+        // Only a variable that may still be bound is solved for: one that is
+        // not bindable, or already bound, stands for itself.
+        auto solvable = [&](const var& v) {
+          return cast::mem_vs(v, bindable) && find_binding(u.correct_ssts, v) == nullptr;
+        };
         std::vector<lterm::term> units;
         lterm others;
         others.constant = lt1.constant;
         for (const auto& t : lt1.terms) {
-          if (t.coef >= -1 && t.coef <= 1 && !in_target(t.v))
+          if (t.coef >= -1 && t.coef <= 1 && !in_target(t.v) && solvable(t.v))
             units.push_back(t);
           else
             others.terms.push_back(t);
@@ -485,7 +490,9 @@ std::vector<usubst> unify_exp(const exp& e1, const exp& e2, const vars& bindable
           return {with_conflict_front(u, x->v, e2)};
         }
         if (const auto* x = cast::as<cast::Var>(e1)) return unify_var(x->v, e2, bindable, u);
-        const auto* l = cast::as<cast::LTerm>(e1);
+        // Solved with the bindings made so far put in: a variable bound by an
+        // earlier argument is never bound a second time.
+        const auto* l = cast::as<cast::LTerm>(e1s);
         if (!l || l->lt.terms.empty()) return {};
         const lterm& lt1 = l->lt;
         if (lt1.terms.size() == 1) {
@@ -586,10 +593,47 @@ bool unify_pure(globals::proof_mode mode, const cast::program&, const cast::form
         const auto* b1 = cast::as<cast::FBase>(f1s);
         const auto* b2 = cast::as<cast::FBase>(f2);
         if (!b1 || !b2) return false;
-        vars qvs = cast::diff_vs(cast::fv(f1s), cast::fv(f2));
+        // Only the source's own variables that no binding fixed may be
+        // chosen freely. A target variable that the bindings brought in
+        // (one of the target's right side, or of what it consumed) is fixed
+        // like every other, whether the target's left side names it or not.
+        vars open;
+        for (const var& v : cast::diff_vs(cast::fv(f1), cast::fv(f2)))
+          if (find_binding(w.correct_ssts, v) == nullptr) open.push_back(v);
+        vars qvs = cast::intersect_vs(cast::fv(f1s), open);
         cast::pure_form rhs = cast::mk_pexists(qvs, b1->pf);
         return puretp::check_imply_slice_lhs(b2->pf, rhs) == globals::mvl::MvlTrue;
       });
+}
+
+bool fits(const unification& w, const cast::pure_form& facts) {
+  if (!w.conflict_ssts.empty()) return false;
+  std::vector<cast::pure_form> open;
+  auto same = [&](const exp& a, const exp& b) {
+    exp sa = cast::subst_exp(w.correct_ssts, a);
+    if (cast::eq_exp(sa, b)) return;
+    open.push_back(cast::mk_eq_exp(sa, b));
+  };
+  for (const auto& [src, tgt] : w.source_target_pairs) {
+    const auto* d1 = std::get_if<cast::HData>(&src);
+    const auto* d2 = std::get_if<cast::HData>(&tgt);
+    const auto* v1 = std::get_if<cast::HView>(&src);
+    const auto* v2 = std::get_if<cast::HView>(&tgt);
+    if (d1 && d2) {
+      if (d1->df->name != d2->df->name || d1->df->args.size() != d2->df->args.size())
+        return false;
+      same(d1->df->root, d2->df->root);
+      for (size_t i = 0; i < d1->df->args.size(); ++i) same(d1->df->args[i], d2->df->args[i]);
+    } else if (v1 && v2) {
+      if (v1->vf->name != v2->vf->name || v1->vf->args.size() != v2->vf->args.size())
+        return false;
+      for (size_t i = 0; i < v1->vf->args.size(); ++i) same(v1->vf->args[i], v2->vf->args[i]);
+    } else {
+      return false;
+    }
+  }
+  if (open.empty()) return true;
+  return puretp::check_imply(facts, cast::mk_pconj(open)) == globals::mvl::MvlTrue;
 }
 
 // ---- printers ------------------------------------------------------------------------------------

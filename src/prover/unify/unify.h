@@ -75,8 +75,8 @@ std::vector<usubst> unify_hatom(const cast::program& prog, const cast::heap_atom
                                 const usubst& u);
 std::vector<usubst> unify_exp(const cast::exp& e1, const cast::exp& e2, const cast::vars& bindable,
                               const usubst& u);
-// Linear term against linear term; the bindable variables are not read.
-// Throws globals::InvalidArgument when a coefficient or constant would
+// Linear term against linear term; only bindable variables not yet bound
+// are solved for. Throws globals::InvalidArgument when a coefficient or constant would
 // overflow.
 std::vector<usubst> unify_lterm(const cast::lterm& lt1, const cast::lterm& lt2,
                                 const cast::vars& bindable, const usubst& u);
@@ -87,6 +87,12 @@ std::vector<usubst> unify_var(const globals::var& v, const cast::exp& e,
 // program are not read.
 bool unify_pure(globals::proof_mode mode, const cast::program& prog, const cast::formula& source,
                 const cast::formula& target, const unification& w);
+// Whether the source atoms, under the correct bindings, are the target atoms
+// they were paired with: argument by argument equal after simplification, or
+// equal by what `facts` (the target's pure knowledge) implies. The search's
+// soundness rests on this, not on how the bindings were found: a hypothesis
+// or lemma is applied only to atoms that are its instance.
+bool fits(const unification& w, const cast::pure_form& facts);
 // Two unifications are the same when their correct bindings and their
 // conflicting bindings agree as sorted lists; of each group the last stays,
 // at its own position.

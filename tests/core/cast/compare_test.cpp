@@ -55,7 +55,7 @@ data_form Df(exp root, const std::string& name, std::vector<exp> args,
 }
 view_form Vf(const std::string& name, std::vector<exp> args) {
   return std::make_shared<const view_form_node>(
-      view_form_node{name, args, {}, heap_org::HorgInput, {}});
+      view_form_node{name, args, {}, heap_org::HorgInput, {}, 0, nullptr});
 }
 
 globals::pos somewhere() {

@@ -225,14 +225,17 @@ checkentail x -> node{y} & a = 1 & b = 2 |- x -> node{y} & a = 1;
 checkentail x -> node{y} & a = 1 |- x -> node{y};
 checkentail x -> node{y} |- x -> node{y};
 checkentail x -> node{y} * y -> node{z} |- emp;
+checkentail x -> node{y} & b = 2 |- x -> node{y};
+checkentail x -> node{y} & b = 3 |- x -> node{y};
 )");
     parent = at(0);
   }
   goal at(size_t i) { return mk_goal(src.prog, src.ents[i]); }
-  // The back-jumping goal, its only candidate a generalisation to target.
-  goal jumping(int64_t target) {
+  // The back-jumping goal, its only candidate a generalisation to target
+  // (by default to the left side of `x -> node{y} |- x -> node{y}`).
+  goal jumping(int64_t target, size_t general = 3) {
     proof::rule_gen_left gl{};
-    gl.lhs = src.ents[3].ent_lhs;
+    gl.lhs = src.ents[general].ent_lhs;
     gl.weaken_pure = true;
     gl.backjump = target;
     return edit(at(2), [&](goal_node& n) { n.rules = {wrap(gl)}; });
@@ -246,9 +249,29 @@ TEST_F(BackjumpTest, TheMarkedProofStandsForItsTargetWithTheSameRightSide) {
       ps, target, emp_left(target->lhs), {jumping(target->id), at(4)});
   const auto* v = std::get_if<proof::PtValid>(&st(t));
   ASSERT_NE(v, nullptr) << static_cast<int>(proof::get_ptree_validity(t));
-  // Cleared at its target, and the invalid sibling was never proved.
+  // Cleared at its target, and the invalid sibling was never proved. The
+  // proof is one of the target, generalised to the jump's premise.
   EXPECT_FALSE(v->core->core_backjump.has_value());
-  EXPECT_EQ(cast::pr_f(tree_goal(t)->lhs), cast::pr_f(at(2)->lhs));
+  EXPECT_EQ(tree_goal(t)->id, target->id);
+  EXPECT_EQ(v->core->goal->id, target->id);
+  ASSERT_EQ(v->core->child_cores.size(), 1u);
+  EXPECT_EQ(cast::pr_f(v->core->child_cores[0]->goal->lhs), "x->node{y}");
+}
+
+TEST_F(BackjumpTest, AGeneralisationTheTargetDoesNotImplyProvesNothing) {
+  // The jump generalises to x -> node{y} & b = 3, which the target
+  // x -> node{y} & b = 2 does not imply: its proof says nothing of it.
+  proof::prover_state ps = state();
+  goal target = at(5);
+  proof_tree t = prover::process_conjunctive_subgoals(
+      ps, target, emp_left(target->lhs), {jumping(target->id, 6), at(4)});
+  EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
+  // A name the target does not know is anything the generalisation needs:
+  // x -> node{y} & a = 1 follows from x -> node{y} & b = 2 with a = 1.
+  proof::prover_state ps2 = state();
+  proof_tree t2 = prover::process_conjunctive_subgoals(
+      ps2, target, emp_left(target->lhs), {jumping(target->id, 2), at(4)});
+  EXPECT_EQ(proof::get_ptree_validity(t2), globals::mvl::MvlTrue);
 }
 
 TEST_F(BackjumpTest, ATargetWithAnotherRightSideIsNotProvedByTheJump) {

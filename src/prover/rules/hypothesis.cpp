@@ -66,6 +66,7 @@ class context_matcher {
   std::vector<cast::heap_atom> beside_;
   cast::vars bindable_;
   std::vector<bool> used_;
+  std::vector<bool> placed_ = std::vector<bool>(atoms_.size(), false);
   std::vector<unify::atom_pair> pairs_;
   std::optional<unify::unification> found_;
   int64_t steps_ = 0;
@@ -85,24 +86,51 @@ class context_matcher {
     return true;
   }
 
-  bool search(size_t i, const unify::usubst& s) {
-    if (i == atoms_.size()) return complete(s);
+  // The atom to place next: the one with the fewest variables still open
+  // under the bindings so far (a predicate instance first, whose arguments
+  // fix the addresses of cells).
+  size_t most_determined(const unify::usubst& s) const {
+    size_t best = atoms_.size();
+    std::pair<int64_t, int> best_key{0, 0};
+    for (size_t k = 0; k < atoms_.size(); ++k) {
+      if (placed_[k]) continue;
+      int64_t open = 0;
+      for (const cast::var& v : cast::fv_has({atoms_[k]}))
+        if (cast::mem_vs(v, bindable_)) {
+          bool bound = false;
+          for (const auto& [x, e] : s.correct_ssts) bound = bound || cast::eq_var(x, v);
+          open += bound ? 0 : 1;
+        }
+      std::pair<int64_t, int> key{open, std::holds_alternative<cast::HData>(atoms_[k]) ? 1 : 0};
+      if (best == atoms_.size() || key < best_key) {
+        best = k;
+        best_key = key;
+      }
+    }
+    return best;
+  }
+
+  bool search(size_t depth, const unify::usubst& s) {
+    if (depth == atoms_.size()) return complete(s);
+    const size_t i = most_determined(s);
     const cast::heap_atom& a = atoms_[i];
-    for (size_t j = 0; j < beside_.size(); ++j) {
+    placed_[i] = true;
+    bool ok = false;
+    for (size_t j = 0; j < beside_.size() && !ok && steps_ <= kMaxSteps; ++j) {
       if (used_[j] || !cast::is_hatom_same_type(a, beside_[j])) continue;
-      if (++steps_ > kMaxSteps) return false;
+      ++steps_;
       for (const unify::usubst& t : unify::unify_hatom(prog_, a, beside_[j], bindable_, s)) {
         if (!t.conflict_ssts.empty()) continue;
         used_[j] = true;
         pairs_.emplace_back(a, beside_[j]);
-        bool ok = search(i + 1, t);
+        ok = search(depth + 1, t);
         pairs_.pop_back();
         used_[j] = false;
-        if (ok) return true;
-        if (steps_ > kMaxSteps) return false;
+        if (ok || steps_ > kMaxSteps) break;
       }
     }
-    return false;
+    placed_[i] = false;
+    return ok;
   }
 };
 
@@ -141,19 +169,6 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
         if (cast::mem_vs(r->v, bindable) && occurrences(r->v) == 1) continue;
     atoms.push_back(a);
   }
-  // The atoms fixed by the match first: each has at most a few partners.
-  auto open_args = [&](const cast::heap_atom& a) {
-    return static_cast<int64_t>(
-        cast::intersect_vs(cast::fv(cast::mk_fbase(cast::mk_hstar_hatoms({a}),
-                                                   cast::mk_true(globals::no_pos()))),
-                           bindable)
-            .size());
-  };
-  atoms = lib::sorti(
-      [&](const cast::heap_atom& a, const cast::heap_atom& b) {
-        return globals::compare_int(open_args(a), open_args(b));
-      },
-      atoms);
   std::vector<cast::heap_atom> beside = g->consumed_hatoms;
   beside.insert(beside.end(), u.residue.begin(), u.residue.end());
   context_matcher m(prog, g, src_lhs, facts, u, std::move(atoms), std::move(beside),

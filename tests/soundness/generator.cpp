@@ -1,0 +1,878 @@
+#include "generator.h"
+
+#include "oracle.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace soundness {
+
+namespace {
+
+// splitmix64: a fixed, portable sequence (the standard distributions are not
+// the same on every library, and a seed must replay anywhere).
+class Rng {
+ public:
+  explicit Rng(uint64_t s) : s_(s) {}
+  uint64_t next() {
+    uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  long below(long n) { return n <= 1 ? 0 : static_cast<long>(next() % static_cast<uint64_t>(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <class T>
+  const T& pick(const std::vector<T>& v) {
+    return v[static_cast<size_t>(below(static_cast<long>(v.size())))];
+  }
+
+ private:
+  uint64_t s_;
+};
+
+uint64_t hash_text(const std::string& s) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+// ---------------------------------------------------------------- fragments
+
+const char* kNode = "data node { node next; };\n";
+const char* kLs = "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n";
+const char* kLsi = "pred lsi(x, y) := emp & x = y \\/ (exists u. x -> node{u} * lsi(u, y));\n";
+
+Fragment make(const std::string& name, const std::string& header,
+              std::map<std::string, std::vector<std::string>> names, std::vector<std::string> preds,
+              std::vector<std::string> cells, std::vector<std::vector<std::string>> siblings = {}) {
+  Fragment f;
+  f.name = name;
+  f.header = header;
+  f.prog = parse_program(header);
+  f.types = infer_types(f.prog);
+  f.names = std::move(names);
+  f.preds = std::move(preds);
+  f.cells = std::move(cells);
+  f.siblings = std::move(siblings);
+  return f;
+}
+
+std::vector<Fragment> build_fragments() {
+  const std::vector<std::string> nodes{"x", "y", "z", "w", "v", "t"};
+  const std::vector<std::string> ints{"n", "m", "k", "j"};
+  std::vector<Fragment> fs;
+  // Precise segments: a non-empty segment never starts at its end.
+  fs.push_back(make("ls", std::string(kNode) + kLs, {{"node", nodes}}, {"ls"}, {"node"}));
+  // Imprecise segments (cycles back to the start allowed) and the same
+  // segments built from the far end.
+  fs.push_back(make("lsi",
+                    std::string(kNode) + kLsi +
+                        "pred lsr(x, y) := emp & x = y \\/ (exists u. u -> node{y} * lsr(x, u));\n",
+                    {{"node", nodes}}, {"lsi", "lsr"}, {"node"}, {{"lsi", "lsr"}}));
+  fs.push_back(make("list",
+                    std::string(kNode) + kLs +
+                        "pred list(x) := emp & x = null \\/ (exists u. x -> node{u} * list(u));\n",
+                    {{"node", nodes}}, {"ls", "list", "list"}, {"node"}));
+  fs.push_back(make("evenodd",
+                    std::string(kNode) + kLs +
+                        "pred els(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ols(u, y) & x != y);\n"
+                        "pred ols(x, y) := (exists u. x -> node{u} * els(u, y) & x != y);\n",
+                    {{"node", nodes}}, {"els", "ols", "ls"}, {"node"}, {{"els", "ols", "ls"}}));
+  fs.push_back(make("tree",
+                    "data tnode { tnode left; tnode right; };\n"
+                    "pred tree(x) := emp & x = null \\/ (exists l, r. x -> tnode{l, r} * tree(l) * tree(r));\n"
+                    "pred tseg(x, y) := emp & x = y"
+                    " \\/ (exists l, r. x -> tnode{l, r} * tseg(l, y) * tree(r))"
+                    " \\/ (exists l, r. x -> tnode{l, r} * tree(l) * tseg(r, y));\n",
+                    {{"tnode", nodes}}, {"tree", "tree", "tseg"}, {"tnode"}));
+  fs.push_back(make("nll",
+                    "data n1 { n1 next; };\n"
+                    "data n2 { n2 next2; n1 down; };\n"
+                    "pred lso(x, y) := emp & x = y \\/ (exists u. x -> n1{u} * lso(u, y) & x != y);\n"
+                    "pred nll(x, y) := emp & x = y"
+                    " \\/ (exists u, d. x -> n2{u, d} * lso(d, null) * nll(u, y) & x != y);\n"
+                    "pred nll3(in : n2, out : n2, bd : n1) := emp & in = out"
+                    " \\/ (exists u, d. in -> n2{u, d} * lso(d, bd) * nll3(u, out, bd) & in != out);\n",
+                    {{"n2", {"x", "y", "z", "w"}}, {"n1", {"p", "q", "r"}}}, {"nll", "nll3", "lso"},
+                    {"n2", "n1"}));
+  fs.push_back(make("dll",
+                    "data D { D next; D prev; };\n"
+                    "pred dll(fr, bk, pr, nx) := emp & fr = nx & bk = pr"
+                    " \\/ (exists u. fr -> D{u, pr} * dll(u, bk, fr, nx));\n",
+                    {{"D", nodes}}, {"dll"}, {"D"}));
+  fs.back().back_links = {{"dll", {1, 2}}, {"D", {-1, 2}}};
+  fs.push_back(make("lsn",
+                    std::string(kNode) +
+                        "pred lsn(x, y, n: int) := emp & x = y & n = 0"
+                        " \\/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0);\n" +
+                        kLsi,
+                    {{"node", {"x", "y", "z", "w"}}, {"int", ints}}, {"lsn", "lsn", "lsi"}, {"node"}));
+  fs.push_back(make("sls",
+                    "data vnode { vnode next; int val; };\n"
+                    "pred sls(x, y, v: int) := emp & x = y"
+                    " \\/ (exists u, w. x -> vnode{u, w} * sls(u, y, w) & w >= v);\n"
+                    "pred vls(x, y) := emp & x = y \\/ (exists u, w. x -> vnode{u, w} * vls(u, y));\n",
+                    {{"vnode", {"x", "y", "z", "w"}}, {"int", ints}}, {"sls", "sls", "vls"}, {"vnode"}));
+  fs.push_back(make("disj",
+                    std::string(kNode) +
+                        "pred maybe(x) := emp \\/ x -> node{null};\n"
+                        "pred either(x, y) := x -> node{y} \\/ y -> node{x};\n"
+                        "pred one(x, y) := emp & x = null \\/ emp & y = null;\n"
+                        "pred opt(x, n: int) := emp & x = null & n = 0 \\/ x -> node{null} & n = 1;\n"
+                        "pred cell(x, y) := x -> node{y};\n",
+                    {{"node", {"x", "y", "z", "w", "v"}}, {"int", {"n", "m"}}},
+                    {"maybe", "either", "one", "opt", "cell"}, {"node"}, {{"either", "cell"}}));
+  return fs;
+}
+
+// ---------------------------------------------------------------- terms
+
+struct Linear {
+  std::vector<std::pair<std::string, long>> vars;
+  long c = 0;
+  bool null = false;
+};
+
+void linear(const Term& t, long k, Linear& out) {
+  switch (t.kind) {
+    case Term::Kind::Var: {
+      for (auto& [n, co] : out.vars)
+        if (n == t.name) {
+          co += k;
+          return;
+        }
+      out.vars.emplace_back(t.name, k);
+      return;
+    }
+    case Term::Kind::Num: out.c += k * t.num; return;
+    case Term::Kind::Null: out.null = true; return;
+    case Term::Kind::Add:
+      linear(t.kids[0], k, out);
+      linear(t.kids[1], k, out);
+      return;
+    case Term::Kind::Sub:
+      linear(t.kids[0], k, out);
+      linear(t.kids[1], -k, out);
+      return;
+  }
+}
+
+// The same value as a sum of variables and one constant, `x + 1 - 1` as `x`.
+Term normalize(const Term& t) {
+  if (t.kind == Term::Kind::Var || t.kind == Term::Kind::Num || t.kind == Term::Kind::Null) return t;
+  Linear l;
+  linear(t, 1, l);
+  std::optional<Term> acc;
+  for (auto& [n, co] : l.vars)
+    for (long i = 0; i < co; ++i) acc = acc ? Term::add(*acc, Term::var(n)) : Term::var(n);
+  for (auto& [n, co] : l.vars)
+    for (long i = 0; i > co; --i) acc = Term::sub(acc ? *acc : Term::number(0), Term::var(n));
+  if (!acc) return Term::number(l.c);
+  if (l.c > 0) return Term::add(*acc, Term::number(l.c));
+  if (l.c < 0) return Term::sub(*acc, Term::number(-l.c));
+  return *acc;
+}
+
+bool ground(const Term& t) {
+  if (t.kind == Term::Kind::Var) return false;
+  for (const Term& k : t.kids)
+    if (!ground(k)) return false;
+  return true;
+}
+
+long value(const Term& t) {
+  Linear l;
+  linear(t, 1, l);
+  return l.c;
+}
+
+Term subst(const Term& t, const std::map<std::string, Term>& m) {
+  if (t.kind == Term::Kind::Var) {
+    auto it = m.find(t.name);
+    return it == m.end() ? t : it->second;
+  }
+  Term r = t;
+  for (Term& k : r.kids) k = subst(k, m);
+  return r;
+}
+
+// 1 when the atom holds whatever the variables, -1 when it never does,
+// 0 otherwise (as far as can be seen from its shape alone).
+int decided(const PureAtom& p) {
+  if (ground(p.lhs) && ground(p.rhs)) {
+    long a = value(p.lhs), b = value(p.rhs);
+    bool r = false;
+    switch (p.rel) {
+      case Rel::Eq: r = a == b; break;
+      case Rel::Ne: r = a != b; break;
+      case Rel::Lt: r = a < b; break;
+      case Rel::Le: r = a <= b; break;
+      case Rel::Gt: r = a > b; break;
+      case Rel::Ge: r = a >= b; break;
+    }
+    return r ? 1 : -1;
+  }
+  if (p.lhs == p.rhs) return p.rel == Rel::Eq || p.rel == Rel::Le || p.rel == Rel::Ge ? 1 : -1;
+  return 0;
+}
+
+void term_vars(const Term& t, std::set<std::string>& out) {
+  if (t.kind == Term::Kind::Var) out.insert(t.name);
+  for (const Term& k : t.kids) term_vars(k, out);
+}
+
+int size(const Formula& f) { return static_cast<int>(f.atoms.size() + f.pure.size()); }
+
+// ---------------------------------------------------------------- building one check
+
+struct Builder {
+  Builder(const Fragment& f, Rng& r) : F(f), rng(r) {}
+  const Fragment& F;
+  Rng& rng;
+  size_t max_free = 6;
+  std::map<std::string, std::string> free_type;  // free variables in use
+  std::map<std::string, std::string> ex_type;    // existentials of either side
+  int next_l = 1, next_r = 1;
+  std::vector<std::string> steps;
+  bool keeps_validity = true;
+
+  std::vector<std::string> ptr_types() const {
+    std::vector<std::string> r;
+    for (const auto& [t, ns] : F.names)
+      if (t != "int") r.push_back(t);
+    return r;
+  }
+  bool has_ints() const { return F.names.count("int") > 0; }
+
+  std::string type_of(const std::string& v) const {
+    auto it = free_type.find(v);
+    if (it != free_type.end()) return it->second;
+    auto e = ex_type.find(v);
+    if (e != ex_type.end()) return e->second;
+    for (const auto& [t, ns] : F.names)
+      if (std::find(ns.begin(), ns.end(), v) != ns.end()) return t;
+    return "";
+  }
+
+  std::string fresh_free(const std::string& type) {
+    if (free_type.size() >= max_free || !F.names.count(type)) return "";
+    for (const std::string& n : F.names.at(type))
+      if (!free_type.count(n)) {
+        free_type[n] = type;
+        return n;
+      }
+    return "";
+  }
+
+  std::string any_free(const std::string& type) {
+    std::vector<std::string> have;
+    for (const auto& [n, t] : free_type)
+      if (t == type) have.push_back(n);
+    if (!have.empty() && (rng.chance(70) || free_type.size() >= max_free)) return rng.pick(have);
+    std::string n = fresh_free(type);
+    if (!n.empty()) return n;
+    return have.empty() ? "" : rng.pick(have);
+  }
+
+  Term random_term(const std::string& type) {
+    if (type == "int") {
+      long r = rng.below(100);
+      std::string v = has_ints() ? any_free("int") : "";
+      if (r < 35 || v.empty()) return Term::number(rng.below(4));
+      if (r < 80) return Term::var(v);
+      return rng.chance(50) ? Term::add(Term::var(v), Term::number(1)) : Term::sub(Term::var(v), Term::number(1));
+    }
+    if (rng.chance(15)) return Term::null();
+    std::string v = any_free(type);
+    return v.empty() ? Term::null() : Term::var(v);
+  }
+
+  std::vector<std::string> arg_types(const Atom& a) const {
+    if (a.cell) {
+      std::vector<std::string> t{a.name};
+      for (const auto& ft : F.prog.data(a.name)->field_types) t.push_back(ft);
+      return t;
+    }
+    return F.types.params.at(a.name);
+  }
+
+  // The argument that leads on along a chain: a cell's first field of its own
+  // data, a segment's far end (the last parameter of the root's type); -1
+  // when there is none.
+  int link_of(const Atom& a) const {
+    const std::vector<std::string> ts = arg_types(a);
+    if (a.cell) {
+      for (size_t j = 1; j < ts.size(); ++j)
+        if (ts[j] == ts[0]) return static_cast<int>(j);
+      return -1;
+    }
+    for (size_t i = ts.size(); i-- > 1;)
+      if (ts[i] == ts[0]) return static_cast<int>(i);
+    return -1;
+  }
+
+  // A cell or predicate atom rooted at `from` (any root when empty), its far
+  // end mostly a new variable so that atoms chain into lists, sometimes null
+  // or a variable already there (joins and cycles).
+  std::set<std::string> allocated;  // cell addresses of the formula being built
+
+  std::string back;  // the last node of the chain being built, for a backward link
+
+  std::optional<Atom> atom_from(const std::string& from) {
+    const std::string type = from.empty() ? "" : type_of(from);
+    std::vector<std::string> preds, cells;
+    for (const auto& p : F.preds)
+      if (type.empty() || F.types.params.at(p)[0] == type) preds.push_back(p);
+    for (const auto& d : F.cells)
+      if (type.empty() || d == type) cells.push_back(d);
+    if (preds.empty() && cells.empty()) return std::nullopt;
+    Atom at;
+    at.cell = preds.empty() || (!cells.empty() && rng.chance(35));
+    at.name = at.cell ? rng.pick(cells) : rng.pick(preds);
+    const std::vector<std::string> ts = arg_types(at);
+    std::string root = from.empty() ? (rng.chance(60) ? fresh_free(ts[0]) : "") : from;
+    for (int k = 0; k < 4 && (root.empty() || (at.cell && allocated.count(root))); ++k) root = any_free(ts[0]);
+    if (root.empty() || (at.cell && allocated.count(root) && rng.chance(85))) return std::nullopt;
+    if (at.cell) allocated.insert(root);
+    at.args.assign(ts.size(), Term::null());
+    at.args[0] = Term::var(root);
+    const int link = link_of(at);
+    for (size_t i = 1; i < ts.size(); ++i) {
+      if (static_cast<int>(i) == link) {
+        long r = rng.below(100);
+        std::string to = r < 65 ? fresh_free(ts[i]) : "";
+        for (int k = 0; k < 3 && r >= 15 && (to.empty() || to == root); ++k) to = any_free(ts[i]);
+        if (to == root && r >= 8) to.clear();  // a cycle of one now and then, not as a rule
+        at.args[i] = to.empty() ? Term::null() : Term::var(to);
+        continue;
+      }
+      auto bl = F.back_links.find(at.name);
+      if (bl != F.back_links.end() && static_cast<int>(i) == bl->second.second && rng.chance(80)) {
+        at.args[i] = !from.empty() && !back.empty() ? Term::var(back) : Term::null();
+        continue;
+      }
+      if (bl != F.back_links.end() && static_cast<int>(i) == bl->second.first && rng.chance(75)) {
+        std::string b = fresh_free(ts[i]);
+        if (!b.empty()) {
+          at.args[i] = Term::var(b);
+          continue;
+        }
+      }
+      Term t = random_term(ts[i]);
+      auto clash = [&](const Term& x) {
+        if (x.kind != Term::Kind::Var || ts[i] == "int") return false;
+        if (x == at.args[0]) return true;
+        return link > 0 && static_cast<size_t>(link) < i && x == at.args[static_cast<size_t>(link)];
+      };
+      for (int k = 0; k < 3 && clash(t); ++k) t = random_term(ts[i]);
+      at.args[i] = t;
+    }
+    return at;
+  }
+
+  Atom random_atom() {
+    for (int k = 0; k < 8; ++k)
+      if (auto a = atom_from("")) return *a;
+    Atom at;  // nothing fits: a predicate over whatever comes
+    at.name = rng.pick(F.preds);
+    for (const std::string& t : F.types.params.at(at.name)) at.args.push_back(random_term(t));
+    return at;
+  }
+
+  std::optional<PureAtom> random_pure() {
+    std::vector<std::string> ts;
+    for (const auto& [n, t] : free_type) ts.push_back(t);
+    if (ts.empty()) return std::nullopt;
+    const std::string t = rng.pick(ts);
+    PureAtom p;
+    p.lhs = Term::var(any_free(t));
+    if (t == "int") {
+      static const std::vector<Rel> rels{Rel::Eq, Rel::Ne, Rel::Lt, Rel::Le, Rel::Gt, Rel::Ge};
+      p.rel = rng.pick(rels);
+      p.rhs = random_term("int");
+    } else {
+      p.rel = rng.chance(65) ? Rel::Ne : Rel::Eq;
+      p.rhs = rng.chance(30) ? Term::null() : Term::var(any_free(t));
+    }
+    if (decided(p) != 0) return std::nullopt;
+    return p;
+  }
+
+  // Chains of atoms, each new one mostly rooted where the last one leads.
+  Formula random_formula(int atoms, int pures) {
+    Formula f;
+    allocated.clear();
+    std::string cur;
+    for (int i = 0; i < atoms; ++i) {
+      if (rng.chance(20)) cur.clear();
+      if (cur.empty()) back.clear();
+      std::optional<Atom> a = atom_from(cur);
+      if (!a) a = random_atom();
+      const int link = link_of(*a);
+      cur = link > 0 && a->args[static_cast<size_t>(link)].kind == Term::Kind::Var
+                ? a->args[static_cast<size_t>(link)].name
+                : "";
+      auto bl = F.back_links.find(a->name);
+      back.clear();
+      if (bl != F.back_links.end()) {
+        const Term& b = a->args[static_cast<size_t>(std::max(0, bl->second.first))];
+        if (b.is_var()) back = b.name;
+      }
+      f.atoms.push_back(std::move(*a));
+    }
+    for (int i = 0; i < pures; ++i)
+      if (auto p = random_pure()) f.pure.push_back(*p);
+    return f;
+  }
+
+  // ---------------------------------------------------------- strengthening the left side
+
+  // Replaces the predicate atom `i` of `f` by one of its cases (a recursive
+  // one more often than not). Each existential of the case becomes a new
+  // free variable, an existing one, or an existential of `f`.
+  bool unfold(Formula& f, size_t i, bool left) {
+    const Atom at = f.atoms[i];
+    const PredDef* def = F.prog.pred(at.name);
+    std::vector<size_t> order;
+    for (size_t c = 0; c < def->cases.size(); ++c) order.push_back(c);
+    std::vector<size_t> rec, base;
+    for (size_t c : order) {
+      bool r = false;
+      for (const Atom& a : def->cases[c].atoms) r = r || !a.cell;
+      (r ? rec : base).push_back(c);
+    }
+    std::vector<size_t> tries;
+    bool rec_first = !rec.empty() && (base.empty() || rng.chance(65));
+    auto shuffled = [&](std::vector<size_t> v) {
+      for (size_t k = v.size(); k > 1; --k) std::swap(v[k - 1], v[static_cast<size_t>(rng.below(static_cast<long>(k)))]);
+      return v;
+    };
+    for (size_t c : shuffled(rec_first ? rec : base)) tries.push_back(c);
+    for (size_t c : shuffled(rec_first ? base : rec)) tries.push_back(c);
+    for (size_t c : tries) {
+      const Formula& cs = def->cases[c];
+      std::map<std::string, Term> m;
+      for (size_t k = 0; k < def->params.size(); ++k) m[def->params[k].name] = at.args[k];
+      std::vector<std::string> new_ex;
+      std::map<std::string, std::string> new_free;
+      for (const std::string& v : cs.exists) {
+        const std::string t = F.types.case_vars.at(def->name)[c].at(v);
+        std::string n;
+        long r = rng.below(100);
+        if (left && r < 55) {
+          n = fresh_free(t);
+          if (!n.empty()) new_free[n] = t;
+        }
+        if (n.empty() && left && (r < 70 || rng.chance(40))) {
+          std::vector<std::string> have;
+          for (const auto& [fv, ft] : free_type)
+            if (ft == t) have.push_back(fv);
+          if (!have.empty()) n = rng.pick(have);
+        }
+        if (n.empty()) {
+          n = (left ? "l" : "r") + std::to_string(left ? next_l++ : next_r++);
+          ex_type[n] = t;
+          new_ex.push_back(n);
+        }
+        m[v] = Term::var(n);
+      }
+      std::vector<PureAtom> pure;
+      bool dead = false;
+      for (const PureAtom& p : cs.pure) {
+        PureAtom q{normalize(subst(p.lhs, m)), p.rel, normalize(subst(p.rhs, m))};
+        int d = decided(q);
+        if (d < 0) dead = true;
+        if (d == 0) pure.push_back(q);
+      }
+      if (dead) {
+        for (const auto& [n, t] : new_free) free_type.erase(n);
+        continue;
+      }
+      std::vector<Atom> atoms;
+      for (const Atom& a : cs.atoms) {
+        Atom b = a;
+        for (Term& t : b.args) t = normalize(subst(t, m));
+        dead = dead || (b.cell && b.args[0].kind == Term::Kind::Null);  // a cell at null: no model
+        atoms.push_back(b);
+      }
+      if (dead) {
+        for (const auto& [n, t] : new_free) free_type.erase(n);
+        continue;
+      }
+      f.atoms.erase(f.atoms.begin() + static_cast<long>(i));
+      f.atoms.insert(f.atoms.begin() + static_cast<long>(i), atoms.begin(), atoms.end());
+      f.pure.insert(f.pure.end(), pure.begin(), pure.end());
+      f.exists.insert(f.exists.end(), new_ex.begin(), new_ex.end());
+      return true;
+    }
+    return false;
+  }
+
+  Term middle(const std::string& type) {
+    std::string n = rng.chance(70) ? fresh_free(type) : "";
+    if (n.empty()) n = any_free(type);
+    return n.empty() ? Term::null() : Term::var(n);
+  }
+
+  // Replaces a segment atom `i` by two segments that meet at a middle point.
+  bool split(Formula& f, size_t i) {
+    const Atom at = f.atoms[i];
+    Atom a = at, b = at;
+    const std::string& p = at.name;
+    if (p == "dll") {
+      Term bk1 = middle("D"), fr2 = middle("D");
+      a.args = {at.args[0], bk1, at.args[2], fr2};
+      b.args = {fr2, at.args[1], bk1, at.args[3]};
+    } else if (p == "lsn") {
+      Term mid = middle("node");
+      Term k;
+      const Term& n = at.args[2];
+      if (ground(n)) {
+        long total = value(n);
+        if (total < 0) return false;
+        long first = rng.below(total + 1);
+        k = Term::number(first);
+        a.args = {at.args[0], mid, k};
+        b.args = {mid, at.args[1], Term::number(total - first)};
+      } else {
+        k = rng.chance(50) ? Term::number(rng.below(3)) : random_term("int");
+        a.args = {at.args[0], mid, k};
+        b.args = {mid, at.args[1], normalize(Term::sub(n, k))};
+      }
+    } else if (p == "ls" || p == "lsi" || p == "lsr" || p == "lso" || p == "nll" || p == "nll3" ||
+               p == "els" || p == "ols" || p == "tseg" || p == "vls" || p == "sls") {
+      const std::string t = F.types.params.at(p)[0];
+      Term mid = middle(t);
+      a.args[1] = mid;
+      b.args[0] = mid;
+    } else {
+      return false;
+    }
+    f.atoms[i] = a;
+    f.atoms.insert(f.atoms.begin() + static_cast<long>(i) + 1, b);
+    return true;
+  }
+
+  // ---------------------------------------------------------- weakening the right side
+
+  // A name for a new existential of one side: mostly a fresh one, sometimes
+  // a name that is free on the other side (`taken` are the names free on
+  // this side), which the quantifier then shadows without changing the
+  // meaning: a reader that confuses the two gets a different entailment.
+  std::string bound_name(const std::string& type, const std::vector<std::string>& taken, const std::string& v,
+                         bool right) {
+    if (rng.chance(25) && F.names.count(type)) {
+      std::vector<std::string> cand;
+      for (const std::string& n : F.names.at(type))
+        if (n != v && std::find(taken.begin(), taken.end(), n) == taken.end() && free_type.count(n))
+          cand.push_back(n);
+      if (!cand.empty()) return rng.pick(cand);
+    }
+    const std::string n = (right ? "r" : "l") + std::to_string(right ? next_r++ : next_l++);
+    ex_type[n] = type;
+    return n;
+  }
+
+  // Some occurrences of a free variable of the right side become an
+  // existential: whatever held with the variable holds with the witness.
+  bool generalise(Formula& r) {
+    std::vector<std::string> fv = free_vars(r);
+    if (fv.empty()) return false;
+    const std::string v = rng.pick(fv);
+    const std::string n = bound_name(type_of(v), fv, v, true);
+    bool all = rng.chance(70), any = false;
+    std::function<void(Term&)> go = [&](Term& t) {
+      if (t.kind == Term::Kind::Var && t.name == v && (all || rng.chance(50))) {
+        t.name = n;
+        any = true;
+      }
+      for (Term& k : t.kids) go(k);
+    };
+    for (Atom& a : r.atoms)
+      for (Term& t : a.args) go(t);
+    for (PureAtom& p : r.pure) {
+      go(p.lhs);
+      go(p.rhs);
+    }
+    if (!any) return false;
+    r.exists.push_back(n);
+    return true;
+  }
+
+  // A variable of the left side that the right side does not mention becomes
+  // an existential of the left side: if every value of it entails the right
+  // side, so does some value.
+  bool hide(Formula& l, const Formula& r) {
+    std::vector<std::string> cand;
+    const std::vector<std::string> rv = free_vars(r);
+    for (const std::string& v : free_vars(l))
+      if (std::find(rv.begin(), rv.end(), v) == rv.end()) cand.push_back(v);
+    if (cand.empty()) return false;
+    const std::string v = rng.pick(cand);
+    const std::string n = bound_name(type_of(v), free_vars(l), v, false);
+    std::function<void(Term&)> go = [&](Term& t) {
+      if (t.kind == Term::Kind::Var && t.name == v) t.name = n;
+      for (Term& k : t.kids) go(k);
+    };
+    for (Atom& a : l.atoms)
+      for (Term& t : a.args) go(t);
+    for (PureAtom& p : l.pure) {
+      go(p.lhs);
+      go(p.rhs);
+    }
+    l.exists.push_back(n);
+    return true;
+  }
+
+  // An integer bound of the right side loosened by one.
+  bool loosen(Formula& r) {
+    std::vector<PureAtom*> c;
+    for (PureAtom& p : r.pure)
+      if (p.rhs.kind == Term::Kind::Num && p.rel != Rel::Eq && p.rel != Rel::Ne) c.push_back(&p);
+    if (c.empty()) return false;
+    PureAtom& p = *c[static_cast<size_t>(rng.below(static_cast<long>(c.size())))];
+    p.rhs.num += p.rel == Rel::Lt || p.rel == Rel::Le ? 1 : -1;
+    if (p.rhs.num < 0) p.rhs = Term::sub(Term::number(0), Term::number(-p.rhs.num));
+    return true;
+  }
+
+  // ---------------------------------------------------------- near misses
+
+  bool mutate(Formula& f, bool right) {
+    switch (rng.below(8)) {
+      case 0: {  // swap two arguments of the same type
+        if (f.atoms.empty()) return false;
+        Atom& a = f.atoms[static_cast<size_t>(rng.below(static_cast<long>(f.atoms.size())))];
+        std::vector<std::string> ts = arg_types(a);
+        std::vector<std::pair<size_t, size_t>> pairs;
+        for (size_t i = a.cell ? 1 : 0; i < ts.size(); ++i)
+          for (size_t j = i + 1; j < ts.size(); ++j)
+            if (ts[i] == ts[j] && !(a.args[i] == a.args[j])) pairs.emplace_back(i, j);
+        if (pairs.empty()) return false;
+        auto [i, j] = rng.pick(pairs);
+        std::swap(a.args[i], a.args[j]);
+        steps.push_back("swap arguments");
+        return true;
+      }
+      case 1: {  // drop a spatial atom
+        if (f.atoms.size() < 2) return false;
+        f.atoms.erase(f.atoms.begin() + rng.below(static_cast<long>(f.atoms.size())));
+        steps.push_back("drop an atom");
+        return true;
+      }
+      case 2: {
+        f.atoms.insert(f.atoms.begin() + rng.below(static_cast<long>(f.atoms.size()) + 1), random_atom());
+        steps.push_back("add an atom");
+        return true;
+      }
+      case 3: {  // change a constant
+        std::vector<Term*> nums;
+        std::function<void(Term&)> go = [&](Term& t) {
+          if (t.kind == Term::Kind::Num) nums.push_back(&t);
+          for (Term& k : t.kids) go(k);
+        };
+        for (Atom& a : f.atoms)
+          for (Term& t : a.args) go(t);
+        for (PureAtom& p : f.pure) {
+          go(p.lhs);
+          go(p.rhs);
+        }
+        if (nums.empty()) return false;
+        Term& t = *nums[static_cast<size_t>(rng.below(static_cast<long>(nums.size())))];
+        t.num = t.num == 0 || rng.chance(50) ? t.num + 1 : t.num - 1;
+        steps.push_back("change a constant");
+        return true;
+      }
+      case 4: {  // another variable of the same type in one place
+        std::vector<Term*> vs;
+        std::function<void(Term&)> go = [&](Term& t) {
+          if (t.kind == Term::Kind::Var && free_type.count(t.name)) vs.push_back(&t);
+          for (Term& k : t.kids) go(k);
+        };
+        for (Atom& a : f.atoms)
+          for (Term& t : a.args) go(t);
+        for (PureAtom& p : f.pure) {
+          go(p.lhs);
+          go(p.rhs);
+        }
+        if (vs.empty()) return false;
+        Term& t = *vs[static_cast<size_t>(rng.below(static_cast<long>(vs.size())))];
+        std::string n = any_free(free_type.at(t.name));
+        if (n.empty() || n == t.name) return false;
+        t.name = n;
+        steps.push_back("rename a variable");
+        return true;
+      }
+      case 5: {  // turn a relation around
+        if (f.pure.empty()) return false;
+        PureAtom& p = f.pure[static_cast<size_t>(rng.below(static_cast<long>(f.pure.size())))];
+        static const Rel flip[] = {Rel::Ne, Rel::Eq, Rel::Le, Rel::Lt, Rel::Ge, Rel::Gt};
+        p.rel = flip[static_cast<int>(p.rel)];
+        steps.push_back("flip a relation");
+        return true;
+      }
+      case 6: {  // a sibling predicate
+        for (size_t k = 0; k < f.atoms.size(); ++k) {
+          Atom& a = f.atoms[(k + static_cast<size_t>(rng.below(static_cast<long>(f.atoms.size())))) % f.atoms.size()];
+          for (const auto& group : F.siblings)
+            if (!a.cell && std::find(group.begin(), group.end(), a.name) != group.end()) {
+              std::string n = rng.pick(group);
+              if (n == a.name) continue;
+              a.name = n;
+              steps.push_back("another predicate");
+              return true;
+            }
+        }
+        return false;
+      }
+      default: {  // unfold a predicate of the right side: a stronger right side
+        if (!right) return false;
+        std::vector<size_t> ps;
+        for (size_t i = 0; i < f.atoms.size(); ++i)
+          if (!f.atoms[i].cell) ps.push_back(i);
+        if (ps.empty() || !unfold(f, rng.pick(ps), false)) return false;
+        steps.push_back("unfold on the right");
+        return true;
+      }
+    }
+  }
+
+  // ---------------------------------------------------------- the whole check
+
+  Entailment build() {
+    static const std::vector<size_t> widths{2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6};
+    max_free = rng.pick(widths);
+    // Random pairs: no relation between the sides beyond shared names.
+    if (rng.chance(15)) {
+      steps.push_back("random");
+      keeps_validity = false;
+      Entailment e;
+      e.lhs = random_formula(1 + static_cast<int>(rng.below(3)), static_cast<int>(rng.below(2)));
+      e.rhs = random_formula(1 + static_cast<int>(rng.below(3)), static_cast<int>(rng.below(2)));
+      return e;
+    }
+    Formula core = random_formula(1 + static_cast<int>(rng.below(3)), rng.chance(30) ? 1 : 0);
+    Formula left = core, right = core;
+    const long nsteps = 1 + rng.below(3);
+    for (long s = 0; s < nsteps; ++s) {
+      long r = rng.below(100);
+      std::vector<size_t> ps;
+      for (size_t i = 0; i < left.atoms.size(); ++i)
+        if (!left.atoms[i].cell) ps.push_back(i);
+      if (r < 55 && !ps.empty()) {
+        if (unfold(left, rng.pick(ps), true)) steps.push_back("unfold");
+      } else if (r < 75 && !ps.empty()) {
+        if (split(left, rng.pick(ps))) {
+          steps.push_back("split");
+          keeps_validity = false;
+        }
+      } else if (auto p = random_pure()) {
+        left.pure.push_back(*p);
+        steps.push_back("add a fact");
+      }
+    }
+    if (rng.chance(45) && generalise(right)) steps.push_back("generalise");
+    if (rng.chance(20) && loosen(right)) steps.push_back("loosen a bound");
+    if (rng.chance(35)) {
+      allocated.clear();
+      for (const Atom& x : left.atoms)
+        if (x.cell && x.args[0].is_var()) allocated.insert(x.args[0].name);
+      // The frame must mean the same on both sides: no quantifier may capture it.
+      auto captured = [&](const Atom& a) {
+        std::set<std::string> vs;
+        for (const Term& t : a.args) term_vars(t, vs);
+        for (const std::string& v : vs)
+          if (std::count(left.exists.begin(), left.exists.end(), v) || std::count(right.exists.begin(), right.exists.end(), v))
+            return true;
+        return false;
+      };
+      for (int k = 0; k < 5; ++k) {
+        Atom a = random_atom();
+        if (captured(a)) continue;
+        left.atoms.insert(left.atoms.begin() + rng.below(static_cast<long>(left.atoms.size()) + 1), a);
+        right.atoms.insert(right.atoms.begin() + rng.below(static_cast<long>(right.atoms.size()) + 1), a);
+        steps.push_back("frame");
+        break;
+      }
+    }
+    if (rng.chance(30) && hide(left, right)) steps.push_back("hide a left variable");
+    if (rng.chance(55)) {
+      bool on_right = rng.chance(70);
+      for (int k = 0; k < 8; ++k) {
+        size_t before = steps.size();
+        if (mutate(on_right ? right : left, on_right)) {
+          steps.back() = "mutated " + std::string(on_right ? "right" : "left") + ": " + steps.back();
+          keeps_validity = false;
+          break;
+        }
+        steps.resize(before);
+      }
+    }
+    return {left, right};
+  }
+};
+
+std::string join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
+  return s;
+}
+
+}  // namespace
+
+const std::vector<Fragment>& fragments() {
+  static const std::vector<Fragment> fs = build_fragments();
+  return fs;
+}
+
+const Fragment* find_fragment(const std::string& name) {
+  for (const Fragment& f : fragments())
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+GeneratedCheck generate(const Fragment& frag, uint64_t seed, long index) {
+  Rng rng(seed * 0x2545f4914f6cdd1dULL ^ hash_text(frag.name) ^ (static_cast<uint64_t>(index) * 0x9e3779b97f4a7c15ULL));
+  GeneratedCheck g;
+  g.fragment = frag.name;
+  g.index = index;
+  // Draw until both sides have 2 to 6 atoms over 2 to 6 variables; the draws
+  // go on from the same generator, so the result still depends on the seed
+  // alone.
+  for (int attempt = 0;; ++attempt) {
+    Builder b{frag, rng};
+    Entailment e = b.build();
+    const size_t nfree = free_vars(e).size();
+    bool fits = size(e.lhs) >= 2 && size(e.lhs) <= 6 && size(e.rhs) >= 2 && size(e.rhs) <= 6 &&
+                nfree >= 2 && nfree <= 6;
+    // A left side without models makes a valid entailment that tests little:
+    // keep one now and then only.
+    if (fits && attempt < 100 && rng.chance(85)) {
+      Program p = frag.prog;
+      p.checks = {e};
+      try {
+        SearchBounds small;
+        small.max_cells = 4;
+        small.max_models = 1;
+        small.max_candidates = 20000;
+        fits = Oracle(p, e).left_satisfiable(small);
+      } catch (const std::exception&) {
+        fits = false;
+      }
+    }
+    if (fits || attempt >= 200) {
+      g.ent = e;
+      g.how = join(b.steps);
+      g.valid_by_construction = b.keeps_validity;
+      break;
+    }
+  }
+  g.program = frag.header + "\n// " + frag.name + " #" + std::to_string(index) + ": " + g.how + "\ncheckentail " +
+              print_entailment(g.ent) + ";\n";
+  return g;
+}
+
+}  // namespace soundness

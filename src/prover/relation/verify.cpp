@@ -175,7 +175,7 @@ proof::proof_tree verify_valid_lemma(const proof::prover_state& ps, const proof:
   lemma_synthesis_mode_guard guard;
   globals::enable_mode_check_entail_normal();
   proof::prover_state fresh = proof::mk_prover_state(ps.prog, g, false);
-  return prove_one_goal(fresh, g);
+  return require_well_founded(prove_one_goal(fresh, g));
 }
 
 namespace {

@@ -49,16 +49,8 @@ cast::entailment unshadow_lhs(const cast::entailment& ent) {
   return ent;
 }
 
-// A valid tree is a proof only when its induction is well-founded; one that
-// is not proves nothing, and the goal is unknown.
 proof_tree prove_root(prover_state& ps, const goal& g) {
-  proof_tree t = drop_unreached_backjump(prove_one_goal(ps, g));
-  const auto* v = std::get_if<proof::PtValid>(&proof::get_ptree_status(t));
-  if (v != nullptr && !induction::check_well_founded(v->core)) {
-    ++counters.ill_founded_proofs;
-    return with_status(t, proof::PtUnknown{});
-  }
-  return t;
+  return require_well_founded(drop_unreached_backjump(prove_one_goal(ps, g)));
 }
 
 void export_proofs(const cast::program& prog, const proof_tree& pt) {
@@ -132,6 +124,13 @@ bool has_base_case_witness(const cast::program& prog, const cast::formula& f) {
 }
 
 namespace {}  // namespace
+
+proof_tree require_well_founded(const proof_tree& t) {
+  proof::proof_tree_core core = proof::core_of_status(proof::get_ptree_status(t));
+  if (core == nullptr || induction::check_well_founded(core)) return t;
+  ++counters.ill_founded_proofs;
+  return with_status(t, proof::PtUnknown{});
+}
 
 // The first phase's limit in the staged check, by the number of predicate
 // instances of both sides.

@@ -39,6 +39,10 @@ using rules_t = std::vector<proof::rule>;
 // ---- entry points (entry.cpp) ------------------------------------------------------
 
 // check_entailment, check_unsat_indt and check_unsat_approx: prover/prover.h.
+// The tree itself when it is no proof or a proof whose induction is
+// well-founded; otherwise the same tree unknown: a circular argument proves
+// nothing. Every tree answered for a goal of the user's goes through here.
+proof_tree require_well_founded(const proof_tree& t);
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
                                  const cast::formula& rhs, bool interactive = false);
 void reset_index_vars();

@@ -4,6 +4,7 @@
 // non-empty unfoldings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,30 @@ TEST_F(CounterModelTest, FoundExactlyForInvalidEntailments) {
 TEST_F(CounterModelTest, EntailmentCheckAnswersInvalidThroughACounterModel) {
   // Both heaps are non-empty, so the search alone never refutes it.
   source src = load(defs + "checkentail ls(x, y) * ls(y, z) |- ls(x, z);\n");
+  prover::counters = {};
   EXPECT_EQ(prover::check_entailment(src.prog, src.ents[0]), mvl::MvlFalse);
+  // The model is kept for the deep-debug output: a stack of the free names
+  // and a heap of at least the two cells of the cycle.
+  const std::string& m = prover::counters.counter_model;
+  EXPECT_EQ(m.rfind("stack: ", 0), 0u) << m;
+  for (const char* name : {"x=", "y=", "z="}) EXPECT_NE(m.find(name), std::string::npos) << m;
+  EXPECT_NE(m.find("; heap: "), std::string::npos) << m;
+  EXPECT_GE(std::count(m.begin(), m.end(), '>'), 2) << m;
+}
+
+TEST_F(CounterModelTest, NoInvalidWithoutAModel) {
+  // Valid entailments whose search fails a step that looks decisive (two
+  // instances matched as they stand): never Invalid, whatever the search
+  // concludes inside, since no counter-model exists.
+  source src = load(defs +
+                    "pred lsm(x, n: int) := emp & x = null \\/ (exists u. x -> node{u} * lsm(u, n));\n"
+                    "checkentail ls(x, x) |- ls(y, y);\n"
+                    "checkentail lsm(x, 1) |- lsm(x, 2);\n");
+  for (const cast::entailment& e : src.ents) {
+    prover::counters = {};
+    EXPECT_NE(prover::check_entailment(src.prog, e), mvl::MvlFalse) << cast::pr_ent(e);
+    EXPECT_TRUE(prover::counters.counter_model.empty());
+  }
 }
 
 struct sat_case {

@@ -369,6 +369,36 @@ TEST(UnifyHeap, ConflictFreeResultsSuppressTheOthers) {
                             {{pvar("x"), pv("a")}, {pvar("u"), pv("b")}, {pvar("v"), pv("c")}}));
 }
 
+TEST(UnifyHeap, ABoundVariableIsNeverBoundAgain) {
+  // z is bound by lsn(s, z) against lsn(s2, c) first; x + z against a + b
+  // is then x + c against a + b, which binds nothing for z again.
+  for (const auto& u : unify_text("lsn(r, x + z) * lsn(s, z) /\\ lsn(r2, a + b) * lsn(s2, c)")) {
+    int zs = 0;
+    for (const auto& [v, e] : u.correct_ssts) zs += v.name == "z" ? 1 : 0;
+    EXPECT_LE(zs, 1) << unify::pr_unf(u);
+  }
+}
+
+TEST(UnifyFits, OnlyAtomsThatAreAnInstance) {
+  Loaded l = load("processtwo lsn(r, x + z) /\\ lsn(s, a + b) & b = c;");
+  const auto& [f1, f2] = l.pairs.at(0);
+  unify::unification u;
+  u.source_target_pairs = {{cast::collect_hatom(f1).at(0), cast::collect_hatom(f2).at(0)}};
+  auto with = [&](cast::subst s) {
+    u.correct_ssts = std::move(s);
+    return unify::fits(u, cast::extract_pf(f2));
+  };
+  // r := s, x := a, z := b gives lsn(s, a + b) itself.
+  EXPECT_TRUE(with(sst({{"x", iv("a")}, {"z", iv("b")}, {"r", pv("s")}})));
+  // z := c gives lsn(s, a + c), equal only because the target knows b = c.
+  EXPECT_TRUE(with(sst({{"x", iv("a")}, {"z", iv("c")}, {"r", pv("s")}})));
+  // A variable bound twice: the first binding is the one that counts, and
+  // z := a does not give the target's atom.
+  EXPECT_FALSE(with(sst({{"z", iv("a")}, {"x", iv("a")}, {"z", iv("b")}, {"r", pv("s")}})));
+  // The root left unbound is no instance of s.
+  EXPECT_FALSE(with(sst({{"x", iv("a")}, {"z", iv("b")}})));
+}
+
 TEST(UnifyHeap, QuantifiedFormulasDoNotUnify) {
   Loaded l = load("");
   auto f = cast::mk_fheap(cast::mk_hform_has({cast::mk_hdata(pv("x"), "node", {pv("u")})}));
@@ -419,6 +449,17 @@ TEST(UnifyPure, TargetPurePartMustImplyTheSource) {
     EXPECT_EQ(unify::unify_pure(globals::proof_mode::ProveEntail, l.prog, f1, f2, unfs[0]),
               c.expected)
         << c.name;
+  }
+  // A variable of the target that the bindings bring in is fixed, named on
+  // the target's left side or not: z := c asks for c != b, which nothing
+  // gives (read existentially it would hold).
+  {
+    Loaded l = load("processtwo x -> node{y} & z != y /\\ a -> node{b};");
+    const auto& [f1, f2] = l.pairs.at(0);
+    auto unfs = unify::unify_heap(l.prog, f1, f2);
+    ASSERT_EQ(unfs.size(), 1u);
+    unfs[0].correct_ssts.emplace_back(pvar("z"), pv("c"));
+    EXPECT_FALSE(unify::unify_pure(globals::proof_mode::ProveEntail, l.prog, f1, f2, unfs[0]));
   }
   // A unification with a conflict is never accepted.
   Loaded l = load("processtwo p2(x, x) /\\ p2(a, b);");

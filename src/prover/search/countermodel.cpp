@@ -591,7 +591,7 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
     // The exhaustive check confirms the model where it can; predicates that
     // recurse without taking cells can outrun its budget, and then the
     // model is confirmed against the encoding itself, which is exact.
-    budget cb = mk_budget(20000);
+    budget cb = mk_budget(kModelCheckSteps);
     model_checker mc(prog, cb);
     tv held = mc.holds(f, u.heap_of(*env), restrict_env(*env, cast::fv(f)));
     if (held == tv::True) return globals::mvl::MvlTrue;
@@ -693,9 +693,19 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
       if (!base_env) base_env = env;
       heap_t h = u.heap_of(*env);
       env_t fenv = restrict_env(*env, free);
-      model_checker mc(prog, b);
-      if (mc.holds(lhs, h, fenv) != tv::True) return false;
-      if (mc.holds(rhs, h, fenv) != tv::False) return false;
+      // Each side of one model is checked within a budget of its own: a
+      // predicate that recurses without taking cells can make the check of
+      // one model outlast the whole look. The work counts toward the look.
+      auto check = [&](const formula& f) {
+        budget cb = mk_budget(kModelCheckSteps);
+        cb.max_queries = std::max<int64_t>(0, b.max_queries - b.queries);
+        tv r = model_checker(prog, cb).holds(f, h, fenv);
+        b.steps += cb.steps;
+        b.queries += cb.queries;
+        return r;
+      };
+      if (check(lhs) != tv::True) return false;
+      if (check(rhs) != tv::False) return false;
       if (model != nullptr) *model = counter_model{free, fenv, h};
       return true;
     };

@@ -84,8 +84,12 @@ struct look_budget {
 inline constexpr look_budget kQuickLook{800, 24};
 // After a search that proved nothing.
 inline constexpr look_budget kFullLook{6000, 160};
-// Steps of the satisfiability witness search of `find_model_by_unfolding`.
+// Steps of the satisfiability witness search of `find_model_by_unfolding`,
+// and of the exhaustive check that confirms one model (the models of the
+// corpus are confirmed within about 130 steps; past the budget the model
+// is confirmed against its exact encoding).
 inline constexpr int64_t kModelSearchSteps = 4000;
+inline constexpr int64_t kModelCheckSteps = 500;
 
 // Whether a model of the left side was found on which the right side does
 // not hold: a real counter-model, so the entailment is invalid; it is stored

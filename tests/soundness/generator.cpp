@@ -226,6 +226,24 @@ void term_vars(const Term& t, std::set<std::string>& out) {
 
 int size(const Formula& f) { return static_cast<int>(f.atoms.size() + f.pure.size()); }
 
+// The terms of the formula's atoms and pure conditions, subterms included,
+// that satisfy `keep`.
+template <class Keep>
+std::vector<Term*> terms_where(Formula& f, Keep&& keep) {
+  std::vector<Term*> out;
+  std::function<void(Term&)> go = [&](Term& t) {
+    if (keep(t)) out.push_back(&t);
+    for (Term& k : t.kids) go(k);
+  };
+  for (Atom& a : f.atoms)
+    for (Term& t : a.args) go(t);
+  for (PureAtom& p : f.pure) {
+    go(p.lhs);
+    go(p.rhs);
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- building one check
 
 struct Builder {
@@ -669,17 +687,8 @@ struct Builder {
         return true;
       }
       case 3: {  // change a constant
-        std::vector<Term*> nums;
-        std::function<void(Term&)> go = [&](Term& t) {
-          if (t.kind == Term::Kind::Num) nums.push_back(&t);
-          for (Term& k : t.kids) go(k);
-        };
-        for (Atom& a : f.atoms)
-          for (Term& t : a.args) go(t);
-        for (PureAtom& p : f.pure) {
-          go(p.lhs);
-          go(p.rhs);
-        }
+        std::vector<Term*> nums =
+            terms_where(f, [](const Term& t) { return t.kind == Term::Kind::Num; });
         if (nums.empty()) return false;
         Term& t = *nums[static_cast<size_t>(rng.below(static_cast<long>(nums.size())))];
         t.num = t.num == 0 || rng.chance(50) ? t.num + 1 : t.num - 1;
@@ -687,17 +696,9 @@ struct Builder {
         return true;
       }
       case 4: {  // another variable of the same type in one place
-        std::vector<Term*> vs;
-        std::function<void(Term&)> go = [&](Term& t) {
-          if (t.kind == Term::Kind::Var && free_type.count(t.name)) vs.push_back(&t);
-          for (Term& k : t.kids) go(k);
-        };
-        for (Atom& a : f.atoms)
-          for (Term& t : a.args) go(t);
-        for (PureAtom& p : f.pure) {
-          go(p.lhs);
-          go(p.rhs);
-        }
+        std::vector<Term*> vs = terms_where(f, [&](const Term& t) {
+          return t.kind == Term::Kind::Var && free_type.count(t.name) > 0;
+        });
         if (vs.empty()) return false;
         Term& t = *vs[static_cast<size_t>(rng.below(static_cast<long>(vs.size())))];
         std::string n = any_free(free_type.at(t.name));

@@ -654,8 +654,8 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
 }  // namespace
 
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
-                        const cast::formula& rhs0, int64_t max_steps, int64_t max_models,
-                        bool one_query_models, counter_model* model) {
+                        const cast::formula& rhs0, look_budget limits, bool one_query_models,
+                        counter_model* model) {
   // Predicates are unfolded with fresh names of the search's own; the names
   // the proof search and its outputs print stay as they would be without the
   // look.
@@ -663,8 +663,8 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     int64_t saved = globals::index_var_counter;
     ~restore() { globals::index_var_counter = saved; }
   } guard;
-  budget b = mk_budget(max_steps);
-  b.max_queries = max_models;
+  budget b = mk_budget(limits.max_steps);
+  b.max_queries = limits.max_models;
   b.one_query_models = one_query_models;
   // Relations with a definition are what their definitions say.
   const cast::formula lhs = normalize::unfold_relation(prog.prog_rel_defns, lhs0);
@@ -777,8 +777,6 @@ bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
   // asked for where a segment of any length lies) and costs little when it
   // finds nothing. Bounded by models and steps, never by time, so that the
   // same search takes the same way on every run.
-  constexpr int64_t max_models = 3;
-  constexpr int64_t max_steps = 400;
   // What the consumed cells tell (which addresses are allocated, hence
   // distinct) belongs to the subgoal: without it a subgoal that holds only
   // thanks to them would look refuted. The goal's encoding holds those
@@ -786,7 +784,7 @@ bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
   cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs);
   // One query per model: building a model from checks takes dozens of
   // queries over an encoding this large.
-  return find_counter_model(ps.prog, lhs, sg->rhs, max_steps, max_models, true);
+  return find_counter_model(ps.prog, lhs, sg->rhs, kSubgoalLook, true);
 }
 
 }  // namespace prover

@@ -170,8 +170,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   counter_model model;
   const bool refuted =
       automatic && !outputs &&
-      find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook.max_steps,
-                         kQuickLook.max_models, false, &model);
+      find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
   struct pruning {
     bool saved = prune_refuted_subgoals;
     ~pruning() { prune_refuted_subgoals = saved; }
@@ -233,8 +232,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   if (!refuted) {
     globals::mvl v = proof::get_ptree_validity(pt);
     bool look = v == globals::mvl::MvlFalse || (automatic && v == globals::mvl::MvlUnkn);
-    if (look && find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kFullLook.max_steps,
-                                   kFullLook.max_models, false, &model))
+    if (look && find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kFullLook, false, &model))
       pt = with_status(pt, proof::PtInvalid{});
     else if (v == globals::mvl::MvlFalse)
       pt = with_status(pt, proof::PtUnknown{});

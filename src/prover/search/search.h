@@ -84,6 +84,8 @@ struct look_budget {
 inline constexpr look_budget kQuickLook{800, 24};
 // After a search that proved nothing.
 inline constexpr look_budget kFullLook{6000, 160};
+// At a subgoal of a matching choice whose search runs long.
+inline constexpr look_budget kSubgoalLook{400, 3};
 // Steps of the satisfiability witness search of `find_model_by_unfolding`,
 // and of the exhaustive check that confirms one model (the models of the
 // corpus are confirmed within about 130 steps; past the budget the model
@@ -98,9 +100,8 @@ inline constexpr int64_t kModelCheckSteps = 500;
 // built from many satisfiability checks. The fresh-name counter is left as
 // found.
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs, int64_t max_steps = kFullLook.max_steps,
-                        int64_t max_models = kFullLook.max_models, bool one_query_models = false,
-                        counter_model* model = nullptr);
+                        const cast::formula& rhs, look_budget limits = kFullLook,
+                        bool one_query_models = false, counter_model* model = nullptr);
 
 // Whether the search gives up at once a subgoal of a matching choice that a
 // small counter-model refutes. Only automatic proofs of entailments set it:

@@ -162,11 +162,31 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
       n += cast::mem_vs(v, cast::fv_has({a})) ? 1 : 0;
     return n;
   };
+  // A predicate instance is there as the empty heap when a case of its
+  // definition without heap holds for some value of the variables that
+  // nothing else names: in every model of the goal, if the goal's facts say
+  // so.
+  auto empty_in_every_model = [&](const cast::view_form& vf) {
+    cast::vars own;
+    for (const cast::var& v : cast::fv_exps(vf->args))
+      if (cast::mem_vs(v, bindable) && occurrences(v) == 1) own.push_back(v);
+    const cast::view_defn& vd = cast::find_view_defn(prog.prog_view_defns, vf->name);
+    cast::subst params = cast::mk_param_subst(vd.vd_params, vf->args);
+    for (const cast::view_defn_case& c : vd.vd_cases) {
+      const auto* b = cast::as<cast::FBase>(c.vdc_form);
+      if (b == nullptr || !cast::is_emp_hf(b->hf)) continue;
+      cast::pure_form base = cast::mk_pexists(own, cast::subst_pf(params, b->pf));
+      if (puretp::check_imply(g->encoded_lhs, base) == globals::mvl::MvlTrue) return true;
+    }
+    return false;
+  };
   std::vector<cast::heap_atom> atoms;
   for (const cast::heap_atom& a : all) {
     if (const auto* d = std::get_if<cast::HData>(&a))
       if (const auto* r = cast::as<cast::Var>(d->df->root))
         if (cast::mem_vs(r->v, bindable) && occurrences(r->v) == 1) continue;
+    if (const auto* v = std::get_if<cast::HView>(&a))
+      if (empty_in_every_model(v->vf)) continue;
     atoms.push_back(a);
   }
   std::vector<cast::heap_atom> beside = g->consumed_hatoms;

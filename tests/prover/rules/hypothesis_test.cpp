@@ -5,6 +5,8 @@
 
 #include "prover/induction/induction_fixture.h"
 #include "prover/rules/rules.h"
+#include "prover/unify/unify.h"
+#include "pure/normalize.h"
 
 namespace {
 
@@ -221,3 +223,38 @@ TEST_F(RuleHypothesis, Uselessness) {
 }
 
 }  // namespace
+
+// A hypothesis holds where the context it was proved in lies beside the
+// matched atoms: the goal it was made from had consumed ls(b, c), so an
+// application needs such an instance beside, under bindings that keep the
+// hypothesis's pure part true.
+TEST_F(RuleHypothesis, AppliedOnlyBesideTheContextItWasProvedIn) {
+  auto prog = program(R"(
+checkentail u -> node{b} * ls(f, u) & c != f |- ls(f, b);
+checkentail ls(b, c) |- emp;
+checkentail u -> node{b} * ls(v, u) & c != v |- ls(v, b);
+checkentail u -> node{b} * ls(v, u) |- ls(v, b);
+)");
+  auto consumed = cast::collect_hatom(entailments(prog).at(1).ent_lhs);
+  auto with_consumed = [&](proof::goal g, const std::vector<cast::heap_atom>& c) {
+    proof::goal_node n = *g;
+    n.consumed_hatoms = c;
+    n.encoded_lhs = normalize::encode_formula_hconsumed(prog, n.lhs, c);
+    return std::make_shared<const proof::goal_node>(std::move(n));
+  };
+  proof::hypothesis h = proof::mk_hypothesis(prog, with_consumed(goal_of(prog, 0), consumed));
+  ASSERT_EQ(h.context.size(), 1u);
+  auto applies = [&](const proof::goal& b) {
+    auto unfs = unify::get_unf_success(unify::unify_heap(prog, h.lhs, b->lhs));
+    EXPECT_EQ(unfs.size(), 1u) << proof::pr_g(b);
+    return !unfs.empty() &&
+           rule::match_context(prog, b, h.lhs, h.context, h.context_facts, unfs[0]).has_value();
+  };
+  // ls(b, c) beside, and c != v known: the context binds c and holds.
+  EXPECT_TRUE(applies(with_consumed(goal_of(prog, 2), consumed)));
+  // ls(b, c) beside but c != v unknown: the hypothesis's pure part fails
+  // for the c the context fixes.
+  EXPECT_FALSE(applies(with_consumed(goal_of(prog, 3), consumed)));
+  // Nothing beside: no ls(b, _) the context could be.
+  EXPECT_FALSE(applies(goal_of(prog, 3)));
+}

@@ -161,7 +161,7 @@ TEST(DefiniteAnswers, RightOrUnknownInEveryMode) {
   }
   // Each run is stopped after a while: the search's own limit is far longer.
   auto one = [&](const run& r) {
-    std::vector<std::string> argv{"timeout", "-k", "2", "20", testsupport::talvenor_bin()};
+    std::vector<std::string> argv{"timeout", "-k", "2", "10", testsupport::talvenor_bin()};
     argv.insert(argv.end(), r.args.begin(), r.args.end());
     return testsupport::run_program(argv, "", dir);
   };

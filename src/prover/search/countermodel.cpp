@@ -677,7 +677,15 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     if (!cast::mem_vs(v, cast::fv(lhs)) && cast::mem_vs(v, free)) return false;
   for (const var& v : cast::av(rhs))
     if (!cast::mem_vs(v, cast::fv(rhs)) && cast::mem_vs(v, free)) return false;
-  std::vector<std::pair<exp, exp>> pairs = alias_pairs(lhs, rhs, free);
+  // The left side's outer existentials are names of the model too: the
+  // counter-model may need one of them to alias a free name.
+  cast::vars named = free;
+  const auto [lhs_qvars, lhs_hf, lhs_pf] = cast::extract_components_f(lhs);
+  for (const cast::qvar& q : lhs_qvars)
+    if (const auto* ex = std::get_if<cast::QExists>(&q))
+      for (const var& v : ex->vars)
+        if (!cast::mem_vs(v, named)) named.push_back(v);
+  std::vector<std::pair<exp, exp>> pairs = alias_pairs(lhs, rhs, named);
   for (int64_t depth = 1; depth <= 3; ++depth) {
     unfolder u(prog, depth);
     if (!u.encode(lhs)) return false;

@@ -58,8 +58,9 @@ derivation process_rule_excluded_middle(prover_state& ps, const goal& g,
 bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule_excl_mid& r) {
   using M = globals::proof_mode;
   const cast::pure_form& cond = r.cond;
-  const auto& vrs = r.seed.view_right_seeds;  // the spec's `seed_view_rights`
-  const auto& hps = r.seed.hypo_seeds;        // the spec's `seed_hypos`
+  // The split was seeded by right unfoldings or by hypotheses.
+  const auto& vrs = r.seed.view_right_seeds;
+  const auto& hps = r.seed.hypo_seeds;
 
   for (const proof::rule& u : proof::collect_used_spatial_rules(g)) {
     const auto* ind = std::get_if<proof::rule_induction>(&u->v);
@@ -86,7 +87,8 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
     if (g->mode == M::InferLhs) {
       cast::vars rvs = cast::fv_rfs(proof::collect_rform_goal(g));
       if (!cast::intersected_vs(rvs, cast::fv_pf(cond))) return true;
-      if (!g->goal_stats.share_heap_vars) return true;  // the spec's `heaps_share_vars`
+      // Two heaps that share no variable cannot be related by the split.
+      if (!g->goal_stats.share_heap_vars) return true;
     }
   }
 
@@ -107,8 +109,8 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
     bool single_family = globals::eq_ss(sharing_view_names(g, j), {j->name});
     bool unmatched_inductive = false;
     for (const proof::rule_view_right& v : vrs)
-      // lhs_data_share_args / lhs_data_match_root are the spec's
-      // `case_args_match` / `case_root_match`
+      // An inductive case none of whose cells meets a left cell by root or
+      // arguments.
       if (!v.case_.base_case && !v.lhs_data_share_args && !v.lhs_data_match_root)
         unmatched_inductive = true;
     return !(single_family && unmatched_inductive);

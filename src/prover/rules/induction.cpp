@@ -83,7 +83,7 @@ bool is_rule_induction_useless(prover_state& ps, const goal& g, const rules_t& c
                                const proof::rule_induction& r) {
   using M = globals::proof_mode;
   const auto& vds = ps.prog.prog_view_defns;
-  const cast::view_form& vf = r.view;  // the spec's `view`
+  const cast::view_form& vf = r.view;  // the instance the induction is on
   if (!cast::is_recur_vf(vds, vf)) return true;
   if (g->mode == M::ProveUnsat) return false;
   bool rhs_recursive = false;
@@ -97,7 +97,7 @@ bool is_rule_induction_useless(prover_state& ps, const goal& g, const rules_t& c
     if (too_many_unplanned_splits(g)) return true;
     for (const proof::rule& c : candidates) {
       const auto* vl = std::get_if<proof::rule_view_left>(&c->v);
-      // inductive_cases_match_root is the spec's `base_roots_match`
+      // An unfolding whose inductive cases start at a cell already known.
       if (vl && vl->inductive_cases_match_root) return true;
     }
     bool used_induction = false, used_view_right = false, used_star_data = false;

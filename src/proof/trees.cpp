@@ -202,7 +202,8 @@ prover_state mk_prover_state(const cast::program& prog, const goal& g, bool inte
   rule_filter filter;
   filter.flags.fill(true);
   return {prog,        threshold,           filter, start_time, timeout,
-          interactive, std::move(theorems), {},     {},         {}};
+          interactive, std::move(theorems), {},     {},         {},
+          0,           0};
 }
 
 infer_state mk_infer_state(proof_mode mode, globals::constr_typ constr_kind,

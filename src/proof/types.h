@@ -631,6 +631,10 @@ struct prover_state {
   std::vector<std::string> attempted_lemmas;      // mutable, only grows
   std::vector<infer_assumption> infer_assums;     // mutable, only grows
   std::vector<counter_theorem> counter_theorems;  // mutable, only grows
+  // A search that may visit at most this many goals, counted from
+  // `goals_before` (none when 0): a short attempt before a longer one.
+  int64_t goal_limit = 0;
+  int64_t goals_before = 0;
 };
 
 struct infer_state {

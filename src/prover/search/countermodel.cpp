@@ -607,7 +607,7 @@ namespace {
 // one atom of the right side (a segment whose ends meet must be empty), then
 // of one atom of the left side, then every other pair.
 std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cast::formula& rhs,
-                                             const cast::vars& free) {
+                                             const cast::vars& free, bool every_pair = true) {
   std::vector<exp> names{cast::mk_null(globals::no_pos())};
   for (const var& v : free)
     if (globals::is_ptr_typ(v.type)) names.push_back(cast::mk_exp_var(v));
@@ -644,8 +644,9 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
   };
   add_atoms(rhs);
   add_atoms(lhs);
-  for (size_t i = 0; i < names.size(); ++i)
-    for (size_t j = i + 1; j < names.size(); ++j) add(i, j);
+  if (every_pair)
+    for (size_t i = 0; i < names.size(); ++i)
+      for (size_t j = i + 1; j < names.size(); ++j) add(i, j);
   std::vector<std::pair<exp, exp>> out;
   for (const auto& [i, j] : order) out.emplace_back(names[i], names[j]);
   return out;
@@ -686,6 +687,8 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
       for (const var& v : ex->vars)
         if (!cast::mem_vs(v, named)) named.push_back(v);
   std::vector<std::pair<exp, exp>> pairs = alias_pairs(lhs, rhs, named);
+  std::vector<std::pair<exp, exp>> right_pairs =
+      alias_pairs(cast::mk_fpure(cast::mk_true(globals::no_pos())), rhs, named, false);
   for (int64_t depth = 1; depth <= 3; ++depth) {
     unfolder u(prog, depth);
     if (!u.encode(lhs)) return false;
@@ -738,6 +741,23 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
       for (const pure_form& c : cast::collect_pure_conjuncts_pf(rpf))
         if (cast::subset_vs(cast::fv_pf(c), free) && cast::collect_rform_pf(c).empty())
           tries.push_back(cast::mk_pneg(c));
+    }
+    // The shapes of one level are among those of the next, which has the
+    // cases to combine with: the first level only asks for its pure
+    // failures, and the models are spent where the shapes are.
+    if (depth == 1) {
+      for (const pure_form& t : tries) {
+        if (b.exhausted()) return false;
+        if (auto r = refutes(t); r && *r) return true;
+      }
+      continue;
+    }
+    // An atom of the right side whose arguments meet (a segment that must
+    // be empty), with one instance of the left side taking a case that is
+    // not: the small cyclic models that composing segments runs into.
+    for (const auto& [a, c] : right_pairs) {
+      tries.push_back(cast::mk_eq_exp(a, c));
+      for (const pure_form& t : case_tries) tries.push_back(cast::mk_pconj({t, cast::mk_eq_exp(a, c)}));
     }
     tries.insert(tries.end(), case_tries.begin(), case_tries.end());
     for (const auto& [a, c] : pairs) tries.push_back(cast::mk_eq_exp(a, c));

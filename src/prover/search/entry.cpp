@@ -158,25 +158,37 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   prover_state ps = proof::mk_prover_state(prog, g, interactive);
   const proof::formula_stats& L = g->lhs_stats;
   const proof::formula_stats& R = g->rhs_stats;
-  // A quick look for a small counter-model first: an invalid entailment can
-  // keep the search busy for a long time before it gives up. A refuted
-  // entailment runs no search, but its mode is chosen as usual, so the
-  // settings the next check starts from are the same.
-  // When the proof outputs are asked for, the search they record runs.
+  // An invalid entailment can keep the search busy for a long time before
+  // it gives up, so a quick look for a small counter-model comes before the
+  // search. Most valid checks are proved in a few goals, where the look
+  // would cost far more than the proof: a short attempt comes first. A
+  // refuted entailment runs no further search, but its mode is chosen as
+  // usual, so the settings the next check starts from are the same. When
+  // the proof outputs are asked for, the search they record runs alone.
   const bool automatic = mode == globals::proof_mode::ProveEntail && !ps.interactive;
   const bool outputs = globals::latex_full_output || globals::latex_output || globals::xml_output ||
                        globals::proof_profile;
   cast::entailment uent = unshadow_lhs(ent);
   counter_model model;
-  const bool refuted =
-      automatic && !outputs &&
-      find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
+  bool refuted = false;
+  bool looked = !automatic || outputs;
   struct pruning {
     bool saved = prune_refuted_subgoals;
     ~pruning() { prune_refuted_subgoals = saved; }
   } pruning_guard;
   prune_refuted_subgoals = automatic && !outputs;
   auto prove = [&](const goal& pg) {
+    if (!looked) {
+      looked = true;
+      prover_state quick = proof::mk_prover_state(prog, pg, ps.interactive);
+      quick.goal_limit = kQuickAttemptGoals;
+      quick.goals_before = counters.goals;
+      proof_tree t = prove_root(quick, pg);
+      if (proof::is_valid_ptree(t)) return t;
+      refuted = find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
+      // The search proper starts over, with the names it would have had.
+      reset_index_vars();
+    }
     if (refuted)
       return proof::mk_proof_tree_search(pg, {}, proof::PtInvalid{}, proof::combine_heurs({}));
     return prove_root(ps, pg);

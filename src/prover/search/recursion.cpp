@@ -240,6 +240,8 @@ std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal&
   interrupt::check();
   if (globals::use_timeout && lib::get_time() - ps.start_time > ps.timeout)
     return proof::mk_ptree_search_unkn(g);
+  if (ps.goal_limit > 0 && counters.goals - ps.goals_before > ps.goal_limit)
+    return proof::mk_ptree_search_unkn(g);
   if (!open_choices().empty() && below_refuted_choice(ps)) return proof::mk_ptree_search_unkn(g);
   return std::nullopt;
 }

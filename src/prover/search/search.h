@@ -82,6 +82,8 @@ struct look_budget {
 };
 // Before the search: cheap, for the small aliasing counter-models.
 inline constexpr look_budget kQuickLook{800, 24};
+// Goals of the short proof attempt that comes before that look.
+inline constexpr int64_t kQuickAttemptGoals = 40;
 // After a search that proved nothing.
 inline constexpr look_budget kFullLook{6000, 160};
 // At a subgoal of a matching choice whose search runs long.

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace lib {
+int64_t half_physical_memory_mb();
+}
+
 namespace globals {
 
 #define TALVENOR_SETTINGS(X)                    \
@@ -67,6 +71,8 @@ namespace globals {
   X(int64_t, tp_timeout, 5)                     \
   X(int64_t, lemma_infer_timeout, 80)           \
   X(double, prove_timeout, 30000.0)             \
+  /* megabytes a command's search may hold */   \
+  X(int64_t, memory_budget_mb, lib::half_physical_memory_mb()) \
   X(double, infer_basic_timeout, 2.0)           \
   X(double, infer_timeout, 2.0)                 \
   X(double, verify_lemma_timeout, 3.0)          \

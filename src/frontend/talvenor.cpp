@@ -21,6 +21,7 @@
 #include "core/globals_report.h"
 #include "core/globals_settings.h"
 #include "core/interrupt.h"
+#include "core/memory_budget.h"
 #include "core/lib.h"
 #include "core/release.h"
 #include "frontend/arguments.h"
@@ -403,6 +404,7 @@ void reset_stats() {
   prover::counters = {};
   unify::capped_enumerations = 0;
   infer_failures::reset();
+  lib::reset_memory_budget();
 }
 
 void print_command_stats() {

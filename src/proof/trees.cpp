@@ -89,6 +89,18 @@ proof_tree mk_proof_tree_derive(const goal& g, const rule& r,
       proof_tree_node{PtDerive{g, r, sub_trees, heur, status}});
 }
 
+proof_tree mk_ptree_root_only(const proof_tree& t) {
+  return std::visit(
+      [&](const auto& n) -> proof_tree {
+        if (n.sub_trees.empty()) return t;
+        auto root = n;
+        root.sub_trees.clear();
+        root.sub_trees.shrink_to_fit();
+        return std::make_shared<const proof_tree_node>(proof_tree_node{std::move(root)});
+      },
+      t->v);
+}
+
 proof_tree_core mk_proof_tree_core(const goal& g, const rule& r,
                                    const std::vector<proof_tree_core>& sub_cores,
                                    const std::vector<infer_assumption>& assumptions,

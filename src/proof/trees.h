@@ -41,6 +41,9 @@ proof_tree mk_proof_tree_derive(const goal& g, const rule& r,
                                 const std::vector<proof_tree>& sub_trees,
                                 const ptree_status& status,
                                 heuristic_source heur = heuristic_source::Human);
+// The tree's root alone (goal, rule, status, heuristic), without the trees
+// below it: what a failed attempt leaves when no output will show it.
+proof_tree mk_ptree_root_only(const proof_tree& t);
 // Statistics summed over the sub-cores plus this core's own rule.
 proof_tree_core mk_proof_tree_core(const goal& g, const rule& r,
                                    const std::vector<proof_tree_core>& sub_cores,

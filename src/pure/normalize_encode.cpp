@@ -6,6 +6,7 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/lib_cache.h"
 #include "core/lib_comb.h"
 #include "core/visit.h"
 #include "pure/normalize.h"
@@ -23,8 +24,10 @@ static std::string pr_c(constr_typ c) {
 
 // ---- heap encodings ------------------------------------------------------------------
 
-// Results kept under their keys, all forgotten at once when there are too
-// many. A traced run keeps nothing: its trace must show each call.
+// Results kept under their keys, the oldest forgotten first once they hold
+// too much: an encoding of many atoms is large (its pairwise part grows with
+// the square of the atoms), and a long search meets ever new ones. A traced
+// run keeps nothing: its trace must show each call.
 class kept_results {
  public:
   const pure_form* find(const std::string& key) const {
@@ -32,13 +35,15 @@ class kept_results {
     return it == kept_.end() ? nullptr : &it->second;
   }
   void keep(std::string key, const pure_form& r) {
-    constexpr size_t kMaxKept = 4096;
-    if (kept_.size() >= kMaxKept) kept_.clear();
-    kept_.emplace(std::move(key), r);
+    // The result's key text grows with its tree; a node takes a few times
+    // the bytes of its text.
+    const size_t tree_bytes = 4 * puretp::cache_key_typed(r).size();
+    kept_.emplace(std::move(key), r, tree_bytes);
   }
 
  private:
-  std::unordered_map<std::string, pure_form> kept_;
+  static constexpr size_t kKeptBytes = size_t{16} << 20;
+  lib::bounded_cache<pure_form> kept_{kKeptBytes};
 };
 
 // Most goals of a search keep most of their parent's atoms, so the same

@@ -11,21 +11,13 @@ namespace puretp {
 
 using namespace cast;
 
-std::unordered_map<std::string, mvl>& sat_cache() {
-  static std::unordered_map<std::string, mvl> t = [] {
-    std::unordered_map<std::string, mvl> m;
-    m.reserve(200);
-    return m;
-  }();
+lib::bounded_cache<mvl>& sat_cache() {
+  static lib::bounded_cache<mvl> t(kCacheBytes);
   return t;
 }
 
-std::unordered_map<std::string, mvl>& imply_cache() {
-  static std::unordered_map<std::string, mvl> t = [] {
-    std::unordered_map<std::string, mvl> m;
-    m.reserve(200);
-    return m;
-  }();
+lib::bounded_cache<mvl>& imply_cache() {
+  static lib::bounded_cache<mvl> t(kCacheBytes);
   return t;
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/cast/types.h"
 #include "core/globals.h"
+#include "core/lib_cache.h"
 #include "pure/z3m.h"
 
 namespace puretp {
@@ -32,8 +33,11 @@ enum class prover_kind : uint8_t { Omega, Z3lib, Z3bin };
 
 inline prover_kind prover = prover_kind::Z3bin;
 inline double z3_time = 0.1;  // seconds spent in satisfiability queries
-std::unordered_map<std::string, mvl>& sat_cache();
-std::unordered_map<std::string, mvl>& imply_cache();
+// Each answer cache holds at most this many bytes of keys (with a small
+// charge per entry), the oldest answers evicted first.
+constexpr size_t kCacheBytes = size_t{24} << 20;
+lib::bounded_cache<mvl>& sat_cache();
+lib::bounded_cache<mvl>& imply_cache();
 inline int64_t sat_cache_hit = 0;
 inline int64_t sat_check_count = 0;
 inline int64_t imply_cache_hit = 0;

@@ -7,15 +7,18 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
+#include "core/memory_budget.h"
 #include "frontend/talvenor.h"
 #include "proof/exceptions.h"
 #include "pure/puretp.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -315,3 +318,43 @@ TEST_F(DriverTest, EditionDefaultsMuteAndSelectMutualInduction) {
 }
 
 }  // namespace
+
+// A hard search past its memory budget stops like one past its time limit:
+// the check answers Unknown, and the next command starts afresh and is
+// answered. The budget is set a little above what the process holds now, so
+// the search reaches it within a few hundred goals.
+TEST(MemoryBudget, AHardSearchEndsUnknownAndTheNextCommandIsAnswered) {
+  globals::reset_settings();
+  debug::debug = debug::debug_deep = debug::mute = debug::trace = false;
+  const std::string dir = testsupport::make_temp_dir();
+  const std::string file = dir + "/hard.ss";
+  // Valid, but the search needs thousands of goals and a few hundred
+  // megabytes to show it.
+  testsupport::write_file(file, R"(
+data Sll_t { Sll_t next; };
+pred ls(in : Sll_t, out : Sll_t) := emp & in = out
+  \/ (exists u : Sll_t. in -> Sll_t{u} * ls(u, out) & in != out);
+checkentail x16 -> Sll_t{x19} * x17 -> Sll_t{x13} * x12 -> Sll_t{x8} * x20 -> Sll_t{x1}
+  * ls(x2, x8) * ls(x4, x8) * x18 -> Sll_t{x12} * ls(x5, x15) * ls(x14, x20) * ls(x15, x6)
+  * ls(x13, x7) * x19 -> Sll_t{x1} * x1 -> Sll_t{x12} * x8 -> Sll_t{x7} * x9 -> Sll_t{x11}
+  * x7 -> Sll_t{x10} * x3 -> Sll_t{x7} * x6 -> Sll_t{x3} * ls(x11, x17) * x10 -> Sll_t{x17}
+  |- ls(x10, x17) * ls(x14, x20) * ls(x16, x19) * ls(x5, x6) * ls(x2, x8) * ls(x18, x12)
+   * ls(x20, x1) * ls(x6, x3) * ls(x3, x7) * ls(x9, x11) * ls(x19, x8) * ls(x4, x7)
+   * ls(x11, x10);
+checkentail x -> Sll_t{y} * y -> Sll_t{z} & x != z & y != z |- ls(x, z);
+)");
+  cast::program prog = talvenor::parse_one_file(file);
+  globals::memory_budget_mb = static_cast<int64_t>(lib::heap_in_use() >> 20) + 8;
+  const int64_t stops_before = lib::memory_budget_stops;
+  Capture cap;
+  talvenor::process_program(prog);
+  const std::string out = cap.text();
+  std::smatch m;
+  std::vector<std::string> results;
+  for (auto it = out.cbegin(); std::regex_search(it, out.cend(), m, std::regex("Result: (\\w+)"));
+       it = m.suffix().first)
+    results.push_back(m[1]);
+  EXPECT_EQ(results, (std::vector<std::string>{"Unknown", "Valid"})) << out;
+  EXPECT_EQ(lib::memory_budget_stops, stops_before + 1);
+  globals::reset_settings();
+}

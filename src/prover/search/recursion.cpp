@@ -7,6 +7,7 @@
 #include "core/interrupt.h"
 #include "core/lib.h"
 #include "core/lib_time.h"
+#include "core/memory_budget.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
 #include "prover/induction/induction.h"
@@ -182,9 +183,19 @@ bool is_success(const proof_tree& t) {
   return std::holds_alternative<proof::PtValid>(st) || std::holds_alternative<proof::PtInfer>(st);
 }
 
+// Whether a failed attempt is kept whole: only the full proof outputs and
+// the interactive listing read below a failed attempt's root. Everything else
+// asks a failure for its goal, rule, status and heuristic, so a long search
+// need not hold every tree it gave up on.
+bool keeps_failed_attempts(const prover_state& ps) {
+  return globals::latex_full_output || globals::xml_output || globals::proof_profile ||
+         globals::interactive || ps.interactive;
+}
+
 proof_tree candidate_loop(prover_state& ps, const goal& g, std::vector<candidate_action> actions,
                           proof::heuristic_source h) {
   std::vector<proof_tree> attempts;
+  const bool keep_whole = keeps_failed_attempts(ps);
   // Restored only when the loop ends: automatic mode, once chosen, lasts for
   // the goal's remaining attempts too.
   interactive_guard guard(ps);
@@ -220,6 +231,7 @@ proof_tree candidate_loop(prover_state& ps, const goal& g, std::vector<candidate
       r = d.rule;
     }
     proof_tree t = process_one_derivation(ps, d);
+    if (!keep_whole && !is_success(t)) t = proof::mk_ptree_root_only(t);
     attempts.push_back(t);
     const proof::ptree_status& st = status_of(t);
     if (globals::proof_profile && (std::holds_alternative<proof::PtInvalid>(st) ||
@@ -242,6 +254,7 @@ std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal&
     return proof::mk_ptree_search_unkn(g);
   if (ps.goal_limit > 0 && counters.goals - ps.goals_before > ps.goal_limit)
     return proof::mk_ptree_search_unkn(g);
+  if (lib::memory_budget_spent()) return proof::mk_ptree_search_unkn(g);
   if (!open_choices().empty() && below_refuted_choice(ps)) return proof::mk_ptree_search_unkn(g);
   return std::nullopt;
 }

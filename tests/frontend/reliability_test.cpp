@@ -30,9 +30,10 @@ namespace {
 const std::string list_ss = std::string(TALVENOR_SOURCE_DIR) + "/examples/list.ss";
 
 // The prover started in the background in `dir`, with `path_first` first on
-// PATH and standard output on `out_fd` (standard error and input closed off).
+// PATH, standard output on `out_fd` and standard input on `in_fd` (/dev/null
+// when not given); standard error goes to the file "stderr" in `dir`.
 pid_t spawn_talvenor(const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& path_first = "", int out_fd = -1) {
+                     const std::string& path_first = "", int out_fd = -1, int in_fd = -1) {
   std::vector<std::string> argv{testsupport::talvenor_bin()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> av;
@@ -48,7 +49,10 @@ pid_t spawn_talvenor(const std::vector<std::string>& args, const std::string& di
   ev.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (in_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (out_fd >= 0)
     posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
   else
@@ -149,6 +153,49 @@ std::vector<pid_t> pids_in(const std::string& file) {
     start = nl + 1;
   }
   return pids;
+}
+
+// A stop signal while the interactive search waits for the user's choice
+// on an input that stays open and silent ends the run at once, with the
+// signal, and takes the solver along.
+TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
+  std::string dir = testsupport::make_temp_dir();
+  const std::string real = testsupport::find_in_path("z3");
+  ASSERT_FALSE(real.empty());
+  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nexec \"" +
+                                           real + "\" \"$@\"\n");
+  chmod((dir + "/z3").c_str(), 0755);
+  testsupport::write_file(
+      dir + "/ls.ss",
+      "data node { node next; };\n"
+      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n"
+      "checkentail ls(x, y) * y -> node{null} |- ls(x, null);\n");
+  int in[2];  // the prover's standard input: open, and nothing is ever written
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(out, 0);
+  pid_t prover = spawn_talvenor({"-i", "ls.ss"}, dir, dir, out, in[0]);
+  close(out);
+  close(in[0]);
+  ASSERT_GT(prover, 0);
+  // the search has begun once the check is announced; then it asks at once
+  for (int i = 0; i < 500; ++i) {
+    if (testsupport::read_file(dir + "/out").find("[+] CheckEntail") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(running(prover)) << "the run ended without waiting for an answer";
+  kill(prover, SIGTERM);
+  int st = wait_for(prover, 2.0);
+  if (st == -1) {
+    kill(prover, SIGKILL);
+    waitpid(prover, &st, 0);
+    ADD_FAILURE() << "the prover went on waiting for input after SIGTERM";
+  }
+  close(in[1]);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+  for (pid_t solver : pids_in(dir + "/solver.pid"))
+    EXPECT_TRUE(gone_within(solver, 1)) << "solver " << solver << " outlived the prover";
 }
 
 // ---- solvers that misbehave ---------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core/errors.h"
+#include "core/input.h"
 #include "core/lib_list.h"
 
 namespace debug {
@@ -93,9 +94,9 @@ std::string ask_decision(std::string_view question, const std::vector<std::strin
   while (true) {
     std::cout << "\n$$$>>> " << question << " [" << opts << "]: ";
     std::cout.flush();
-    std::string line;
-    if (!std::getline(std::cin, line)) throw globals::Failure("End_of_file");
-    std::string answer = lib::trim(line);
+    std::optional<std::string> line = input::read_line();
+    if (!line) throw globals::Failure("End_of_file");
+    std::string answer = lib::trim(*line);
     for (const auto& o : options)
       if (o == answer) return o;
     print_line("\n>>> Choose again!");

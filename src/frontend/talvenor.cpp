@@ -400,6 +400,7 @@ void reset_stats() {
   puretp::imply_cache().clear();
   puretp::imply_check_count = 0;
   puretp::imply_cache_hit = 0;
+  z3bin::discarded_lines = 0;
   for (double& r : prover::lemma_runtime_refs) r = 0.0;
   prover::counters = {};
   unify::capped_enumerations = 0;
@@ -424,6 +425,7 @@ void print_command_stats() {
   s += "   - Z3 sat cache hit: " + pr_int(puretp::sat_cache_hit) + "\n";
   s += "   - Z3 imply check count: " + pr_int(puretp::imply_check_count) + "\n";
   s += "   - Z3 imply cache hit: " + pr_int(puretp::imply_cache_hit) + "\n";
+  s += "   - Z3 stray lines discarded: " + pr_int(z3bin::discarded_lines) + "\n";
   s += "   - Goals searched: " + pr_int(prover::counters.goals) + "\n";
   s += "   - Rules applied: " + pr_int(prover::counters.rules_applied) + "\n";
   s += "   - Proofs not well-founded: " + pr_int(prover::counters.ill_founded_proofs) + "\n";

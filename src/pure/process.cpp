@@ -133,25 +133,6 @@ long in_channel::discard() {
   return static_cast<long>(n);
 }
 
-size_t in_channel::drain_now() {
-  size_t n = pending();
-  buf_.clear();
-  start_ = 0;
-  if (fd_ < 0 || eof_) return n;
-  for (;;) {
-    pollfd pfd{fd_, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0) break;
-    char chunk[4096];
-    ssize_t got = ::read(fd_, chunk, sizeof chunk);
-    if (got <= 0) {
-      if (got == 0) eof_ = true;
-      break;
-    }
-    n += static_cast<size_t>(got);
-  }
-  return n;
-}
-
 bool in_channel::take_line(std::string& line) {
   size_t nl = buf_.find('\n', start_);
   if (nl == std::string::npos) {

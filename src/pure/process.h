@@ -68,9 +68,6 @@ class in_channel {
   long discard();
   // Bytes read but not yet taken as lines.
   size_t pending() const { return buf_.size() - start_; }
-  // Throws away the buffered text and whatever can be read now without
-  // waiting; the number of bytes thrown away.
-  size_t drain_now();
   void close();
 
  private:

@@ -2,14 +2,20 @@
 //
 // One query is one exchange: the whole script is written while the answer is
 // read (a script larger than the pipe buffer cannot deadlock against a
-// solver that answers as it reads), up to the end-marker line. A solver that
-// died, stopped reading, hung past the exchange bound, flooded its output or
-// answered without a status line gives MvlUnkn for that query and is killed;
-// the next query starts a new one. A solver that fails right after it was
-// started keeps failing (a broken installation, a stand-in that exits): after
-// a few such starts in a row the run ends with an error. The proof search's
-// time limits are never checked inside an exchange; only a stop signal ends
-// one early, and the solver is then killed with the run.
+// solver that answers as it reads). The solver echoes a numbered begin
+// marker before the answer and a numbered end marker after it; whatever it
+// prints outside the bracket of the exchange being read is thrown away, so a
+// line that comes late, however late, never answers a later query. A bracket
+// that holds two status lines has such a late line inside it: the query is
+// asked again.
+//
+// A solver that died, stopped reading, hung past the exchange bound, flooded
+// its output or answered without a status line gives MvlUnkn for that query
+// and is killed; the next query starts a new one. Failures that keep coming
+// (a broken installation, a solver that hangs after each start) end the run
+// with an error. The proof search's time limits are never checked inside an
+// exchange; only a stop signal ends one early, and the solver is then killed
+// with the run.
 #include "pure/z3bin.h"
 
 #include <time.h>
@@ -17,12 +23,14 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <tuple>
 
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
 #include "core/debug.h"
 #include "core/lib_list.h"
 #include "core/lib_print.h"
+#include "core/lib_time.h"
 #include "pure/z3mlexer.h"
 #include "pure/z3mparser.h"
 
@@ -37,19 +45,31 @@ const std::vector<std::string>& config_texts() {
 }
 
 struct answer {
-  std::string text;       // trimmed lines joined by "\n", the marker line included
-  bool complete = false;  // the marker line was read
-  bool has_status = false;
-  bool failed = false;    // no usable answer: the solver has been stopped
+  std::string text;       // trimmed lines between the markers, then the line "Z3EOF"
+  bool complete = false;  // the end marker of this exchange was read
+  int status_lines = 0;
+  bool foreign_marker = false;  // a marker of another exchange inside the bracket
+  bool failed = false;          // no usable answer: the solver has been stopped
 };
 
 bool is_status_line(const std::string& lowered) {
   return lowered == "sat" || lowered == "unsat" || lowered == "unknown";
 }
 
+bool is_marker_line(const std::string& line) {
+  return line.rfind("Z3BEGIN", 0) == 0 || line.rfind(Z3EOF, 0) == 0;
+}
+
+// Exchanges are numbered over the whole run, across restarts of the solver,
+// so that no answer can ever be taken for that of another exchange.
+int64_t exchange_seq = 0;
+
 // The health of the connection.
 int64_t failed_count = 0;
-int failed_starts = 0;  // solvers in a row that failed at their first query
+int failures_in_row = 0;        // failed exchanges not yet forgiven
+int answers_since_failure = 0;  // answers in a row since the last failure
+int answers_between = 0;        // answers among the failures not yet forgiven
+bool all_fresh = true;          // each of those failures was a new solver's first exchange
 bool failure_reported = false;
 
 std::string failure_reason(const process::exchange_result& r, const answer& a) {
@@ -61,18 +81,37 @@ std::string failure_reason(const process::exchange_result& r, const answer& a) {
   if (r.too_large) return "an answer longer than " + std::to_string(max_answer_bytes) + " bytes";
   if (r.write_failed) return "it stopped reading its input";
   if (!a.complete) return "it ended without answering";
+  if (a.status_lines > 1 || a.foreign_marker) return "answers out of step with the queries";
   return "an answer without a status";
 }
 
-// A failure of a solver that had answered before is one bad query: the next
-// one gets a new solver. A new solver that fails at once is a broken one.
+void note_success() {
+  if (failures_in_row == 0) return;
+  ++answers_between;
+  if (++answers_since_failure < max_failed_exchanges) return;
+  failures_in_row = 0;
+  answers_since_failure = 0;
+  answers_between = 0;
+  all_fresh = true;
+}
+
+// A failure or two is one bad query each: the next one gets a new solver.
+// Failures that keep coming, whether right after each start or after an
+// answer or two, mean a solver that does not work.
 void note_failure(bool fresh, const std::string& reason) {
-  if (!fresh) return;
-  ++failed_starts;
-  if (failed_starts >= max_failed_starts)
-    globals::error("Z3 does not work: it failed " + std::to_string(failed_starts) +
-                   " times in a row right after starting (" + reason + ")");
-  if (!failure_reported) {
+  ++failures_in_row;
+  answers_since_failure = 0;
+  all_fresh = all_fresh && fresh;
+  if (failures_in_row >= max_failed_exchanges) {
+    std::string how = std::to_string(failures_in_row) + " times";
+    if (answers_between > 0)
+      how += " with only " + std::to_string(answers_between) + " answer" +
+             (answers_between == 1 ? "" : "s") + " in between";
+    else
+      how += all_fresh ? " in a row right after starting" : " in a row";
+    globals::error("Z3 does not work: it failed " + how + " (" + reason + ")");
+  }
+  if (fresh && !failure_reported) {
     failure_reported = true;
     std::cout.flush();
     std::cerr << "Warning: Z3 failed right after starting (" << reason
@@ -81,53 +120,94 @@ void note_failure(bool fresh, const std::string& reason) {
   }
 }
 
-// Writes the script and reads the answer in one exchange. A broken exchange
-// stops the solver, so that the next query starts a new one.
+// Reads and throws away what the solver prints until it has been quiet for
+// `seconds`: late lines of exchanges that are over. False when the solver
+// has gone or keeps printing.
+bool resync(double seconds) {
+  const double give_up = lib::get_time() + 1.0 + 4 * seconds;
+  while (true) {
+    process::exchange_result r = process::exchange(
+        solver_proc(), {},
+        [](const std::string&) {
+          ++discarded_lines;
+          return true;
+        },
+        {seconds, max_answer_bytes});
+    if (r.timed_out) return true;
+    if (!r.done || lib::get_time() > give_up) return false;
+  }
+}
+
+// One exchange: the script framed by the markers of a new number. Lines
+// before this exchange's begin marker belong to no query and are thrown away.
+std::pair<process::exchange_result, answer> exchange_once(const std::string& script) {
+  const int64_t n = ++exchange_seq;
+  const std::string begin = begin_marker(n);
+  const std::string end = end_marker(n);
+  answer a;
+  bool inside = false;
+  bool first = true;
+  process::exchange_result r = process::exchange(
+      solver_proc(), mk_exchange_script(script, n),
+      [&](const std::string& raw) {
+        std::string line = lib::trim(raw);
+        if (!inside) {
+          if (line == begin)
+            inside = true;
+          else
+            ++discarded_lines;
+          return false;
+        }
+        if (!first) a.text += '\n';
+        first = false;
+        if (line == end) {
+          a.text += Z3EOF;
+          return true;
+        }
+        a.text += line;
+        if (is_marker_line(line))
+          a.foreign_marker = true;
+        else if (is_status_line(lib::lowercase(line)))
+          ++a.status_lines;
+        return false;
+      },
+      {exchange_seconds, max_answer_bytes});
+  a.complete = r.done && !r.write_failed;
+  return {r, a};
+}
+
+// Writes the script and reads the answer. An answer with a line of another
+// exchange in it is asked again; a broken exchange stops the solver, so that
+// the next query starts a new one.
 answer ask(const std::string& script) {
   const bool fresh = solver_proc().proc_pid == process::dummy_pid;
   start_prover();
-  // What the solver printed after the previous answer's end marker belongs
-  // to no query: taken as the start of this answer, a stray status line
-  // would decide it.
-  if (solver_proc().proc_stdout) {
-    size_t stray = solver_proc().proc_stdout->drain_now();
-    if (stray > 0) {
-      discarded_bytes += static_cast<int64_t>(stray);
-      debug::dhprint("Z3: discarded output after an answer (bytes): ", lib::pr_int,
-                     static_cast<int64_t>(stray));
-    }
-  }
   answer a;
-  bool first = true;
   process::exchange_result r;
   try {
-    r = process::exchange(
-        solver_proc(), script,
-        [&](const std::string& raw) {
-          std::string line = lib::trim(raw);
-          if (!first) a.text += '\n';
-          a.text += line;
-          first = false;
-          if (is_status_line(lib::lowercase(line))) a.has_status = true;
-          return line == Z3EOF;
-        },
-        {exchange_seconds, max_answer_bytes});
+    for (int resends = 0;; ++resends) {
+      std::tie(r, a) = exchange_once(script);
+      const bool out_of_step = a.complete && (a.status_lines > 1 || a.foreign_marker);
+      if (!out_of_step || resends >= max_resends) break;
+      debug::dhprint("Z3: answer out of step, asking again: ", lib::pr_id, a.text);
+      if (!resync(resync_seconds * (1 << resends))) break;
+    }
   } catch (const process::ProcessError&) {
     r = {};
     r.write_failed = true;
+    a.complete = false;
   } catch (...) {
     // A stop signal: the solver is out of step and goes now.
     stop_prover();
     throw;
   }
-  a.complete = r.done && !r.write_failed;
-  a.failed = !a.complete || !a.has_status;
+  a.failed = !a.complete || a.status_lines != 1 || a.foreign_marker;
   if (a.failed) {
     ++failed_count;
     stop_prover();
     note_failure(fresh, failure_reason(r, a));
   } else {
-    failed_starts = 0;
+    note_success();
   }
   return a;
 }
@@ -139,9 +219,12 @@ int64_t failed_queries() {
 }
 
 void reset_health() {
-  failed_starts = 0;
+  failures_in_row = 0;
+  answers_since_failure = 0;
+  answers_between = 0;
+  all_fresh = true;
   failure_reported = false;
-  discarded_bytes = 0;
+  discarded_lines = 0;
 }
 
 std::string& solver_path() {

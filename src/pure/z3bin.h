@@ -49,6 +49,15 @@ std::string mk_sat_script(const std::vector<cast::pure_form>& pfs);
 std::string mk_model_script(const std::vector<cast::pure_form>& pfs,
                             const std::vector<globals::var>& vars);
 
+// The lines the solver echoes around its answer to exchange `n`: "Z3BEGIN n"
+// before it and "Z3EOF n" after it.
+std::string begin_marker(int64_t n);
+std::string end_marker(int64_t n);
+// A script of mk_sat_script or mk_model_script as exchange `n` sends it: its
+// plain end-marker line replaced by the numbered one, and the begin marker
+// echoed first.
+std::string mk_exchange_script(const std::string& script, int64_t n);
+
 // ---- the connection ---------------------------------------------------------------
 
 // The program executed when the solver starts ("z3", found through PATH).
@@ -63,13 +72,23 @@ process::process& solver_proc();
 // MvlUnkn (no model) and the next query starts a new solver.
 inline double exchange_seconds = 10.0;
 inline size_t max_answer_bytes = size_t{16} << 20;
-// Solver starts that fail at their first query, in a row, after which the
-// run ends with an error instead of starting a new solver for every query.
-// The first such failure is reported on standard error.
-inline int max_failed_starts = 3;
-// Bytes the solver printed after an answer's end marker and before the next
-// query: thrown away, never read as the next answer.
-inline int64_t discarded_bytes = 0;
+// Failed exchanges (time-outs, garbage, deaths) after which the run ends with
+// an error instead of starting a new solver for every query. Answers given in
+// between forgive the failures only when there are this many in a row: a
+// solver that answers once after each restart and then hangs is no working
+// solver. The first failure of a solver right after its start is reported on
+// standard error.
+inline int max_failed_exchanges = 3;
+// An answer bracket that holds more than one status line has a line of some
+// earlier exchange in it: the query is asked again, up to this many times,
+// once the solver has been quiet for `resync_seconds` (doubled at each
+// resend), so that late lines arrive and are thrown away first.
+inline int max_resends = 4;
+inline double resync_seconds = 0.05;
+// Lines the solver printed outside the bracket of the exchange being read
+// (after an earlier answer's end marker, or late): thrown away, never read as
+// an answer. Counted for the statistics; the driver resets it per command.
+inline int64_t discarded_lines = 0;
 
 // Queries so far that got no usable answer (the solver died, hung, flooded,
 // stopped reading, or answered without a status). Their MvlUnkn says nothing

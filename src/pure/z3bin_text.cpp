@@ -279,6 +279,25 @@ std::string end_marker_line() {
   return std::string("(echo \"") + Z3EOF + "\")\n";
 }
 
+std::string begin_marker(int64_t n) {
+  return "Z3BEGIN " + std::to_string(n);
+}
+
+std::string end_marker(int64_t n) {
+  return std::string(Z3EOF) + " " + std::to_string(n);
+}
+
+std::string mk_exchange_script(const std::string& script, int64_t n) {
+  const std::string plain = end_marker_line();
+  std::string_view body = script;
+  if (body.size() >= plain.size() && body.substr(body.size() - plain.size()) == plain)
+    body = body.substr(0, body.size() - plain.size());
+  std::string out = "(echo \"" + begin_marker(n) + "\")\n";
+  out += body;
+  out += "(echo \"" + end_marker(n) + "\")\n";
+  return out;
+}
+
 std::string mk_sat_script(const std::vector<cast::pure_form>& pfs) {
   return "(push)\n(set-option :produce-models false)\n" + mk_input(pfs) + "\n(check-sat)\n(pop)\n" +
          end_marker_line();

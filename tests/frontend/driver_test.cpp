@@ -18,6 +18,7 @@
 #include "frontend/talvenor.h"
 #include "proof/exceptions.h"
 #include "pure/puretp.h"
+#include "pure/z3bin.h"
 #include "support/test_support.h"
 
 namespace {
@@ -236,6 +237,7 @@ TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {
       "   - Z3 sat cache hit: 0\n"
       "   - Z3 imply check count: 0\n"
       "   - Z3 imply cache hit: 0\n"
+      "   - Z3 stray lines discarded: 0\n"
       "   - Goals searched: 0\n"
       "   - Rules applied: 0\n"
       "   - Proofs not well-founded: 0\n"
@@ -261,6 +263,7 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   puretp::sat_cache_hit = 3;
   puretp::imply_check_count = 12;
   puretp::imply_cache_hit = 5;
+  z3bin::discarded_lines = 2;
   proof::time_choose_hypo = 1.5;
   {
     Capture cap;
@@ -268,7 +271,8 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
     const std::string out = cap.text();
     for (const char* line : {"\n   - Time choose hypo: 1.5 s\n", "\n   - Z3 time: 0.25 s\n",
                              "\n   - Z3 sat check count: 7\n   - Z3 sat cache hit: 3\n"
-                             "   - Z3 imply check count: 12\n   - Z3 imply cache hit: 5\n"})
+                             "   - Z3 imply check count: 12\n   - Z3 imply cache hit: 5\n"
+                             "   - Z3 stray lines discarded: 2\n"})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
   }
   puretp::sat_cache().emplace("k", globals::mvl::MvlTrue);
@@ -282,6 +286,7 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
                 puretp::imply_cache_hit,
             0);
   EXPECT_EQ(proof::time_choose_hypo, 0.0);
+  EXPECT_EQ(z3bin::discarded_lines, 0);
 }
 
 TEST_F(DriverTest, StageFrames) {

@@ -30,9 +30,10 @@ namespace {
 const std::string list_ss = std::string(TALVENOR_SOURCE_DIR) + "/examples/list.ss";
 
 // The prover started in the background in `dir`, with `path_first` first on
-// PATH and standard output on `out_fd` (standard error and input closed off).
+// PATH, standard output on `out_fd` and standard input on `in_fd` (/dev/null
+// when not given); standard error goes to the file "stderr" in `dir`.
 pid_t spawn_talvenor(const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& path_first = "", int out_fd = -1) {
+                     const std::string& path_first = "", int out_fd = -1, int in_fd = -1) {
   std::vector<std::string> argv{testsupport::talvenor_bin()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> av;
@@ -48,7 +49,10 @@ pid_t spawn_talvenor(const std::vector<std::string>& args, const std::string& di
   ev.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (in_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (out_fd >= 0)
     posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
   else
@@ -126,6 +130,233 @@ TEST(Signals, NoSolverOutlivesTheProver) {
     EXPECT_TRUE(gone_within(solver, 3)) << "solver " << solver << " outlived the prover";
     if (running(solver)) kill(solver, SIGKILL);
   }
+}
+
+// No process of the group led by `pgid` is left within `secs`.
+bool group_gone_within(pid_t pgid, double secs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (kill(-pgid, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::vector<pid_t> pids_in(const std::string& file) {
+  std::vector<pid_t> pids;
+  std::string text = testsupport::read_file(file);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    if (nl > start) pids.push_back(static_cast<pid_t>(std::stol(text.substr(start, nl - start))));
+    start = nl + 1;
+  }
+  return pids;
+}
+
+// A stop signal while the interactive search waits for the user's choice
+// on an input that stays open and silent ends the run at once, with the
+// signal, and takes the solver along.
+TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
+  std::string dir = testsupport::make_temp_dir();
+  const std::string real = testsupport::find_in_path("z3");
+  ASSERT_FALSE(real.empty());
+  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nexec \"" +
+                                           real + "\" \"$@\"\n");
+  chmod((dir + "/z3").c_str(), 0755);
+  testsupport::write_file(
+      dir + "/ls.ss",
+      "data node { node next; };\n"
+      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n"
+      "checkentail ls(x, y) * y -> node{null} |- ls(x, null);\n");
+  int in[2];  // the prover's standard input: open, and nothing is ever written
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(out, 0);
+  pid_t prover = spawn_talvenor({"-i", "ls.ss"}, dir, dir, out, in[0]);
+  close(out);
+  close(in[0]);
+  ASSERT_GT(prover, 0);
+  // the search has begun once the check is announced; then it asks at once
+  for (int i = 0; i < 500; ++i) {
+    if (testsupport::read_file(dir + "/out").find("[+] CheckEntail") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(running(prover)) << "the run ended without waiting for an answer";
+  kill(prover, SIGTERM);
+  int st = wait_for(prover, 2.0);
+  if (st == -1) {
+    kill(prover, SIGKILL);
+    waitpid(prover, &st, 0);
+    ADD_FAILURE() << "the prover went on waiting for input after SIGTERM";
+  }
+  close(in[1]);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+  for (pid_t solver : pids_in(dir + "/solver.pid"))
+    EXPECT_TRUE(gone_within(solver, 1)) << "solver " << solver << " outlived the prover";
+}
+
+// ---- solvers that misbehave ---------------------------------------------------------
+
+struct RunOutcome {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+// The prover run in `dir` with the stand-in "z3" of `dir` first on PATH.
+RunOutcome run_with_standin(const std::vector<std::string>& args, const std::string& dir,
+                            double limit) {
+  RunOutcome r;
+  int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = spawn_talvenor(args, dir, dir, out);
+  close(out);
+  if (pid <= 0) return r;
+  int st = wait_for(pid, limit);
+  if (st == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    ADD_FAILURE() << "the run did not end within " << limit << " s";
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = testsupport::read_file(dir + "/out");
+  r.err = testsupport::read_file(dir + "/stderr");
+  return r;
+}
+
+// A stand-in "z3" in `dir`: the shell `body`, with the real solver in
+// $REAL. It notes its pid, which leads the group of everything it starts.
+void write_standin(const std::string& dir, const std::string& body) {
+  const std::string real = testsupport::find_in_path("z3");
+  ASSERT_FALSE(real.empty());
+  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nREAL='" +
+                                           real + "'\n" + body);
+  chmod((dir + "/z3").c_str(), 0755);
+}
+
+std::vector<std::string> results(const std::string& out) {
+  std::vector<std::string> rs;
+  const std::string tag = " ==> Result: ";
+  for (size_t p = out.find(tag); p != std::string::npos; p = out.find(tag, p + 1))
+    rs.push_back(out.substr(p + tag.size(), out.find('\n', p) - p - tag.size()));
+  return rs;
+}
+
+// Relays to the real solver that, from its sixth answer on, add a stray
+// "unsat" line after each answer's end marker: 5 ms later, or just as the
+// next query arrives (before it reaches the solver). Read as the answer of a
+// later query, the stray would refute a counter-example.
+TEST(SolverStandIns, LateStrayLinesChangeNoAnswer) {
+  struct Case {
+    std::string name;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"5 ms after the end marker", R"("$REAL" "$@" | {
+  n=0
+  while IFS= read -r line; do
+    printf '%s\n' "$line"
+    case "$line" in
+      Z3EOF*) n=$((n + 1)); if [ $n -ge 6 ]; then (sleep 0.005; echo unsat) & fi;;
+    esac
+  done
+}
+)"},
+      {"as the next query arrives", R"(owe="$(dirname "$0")/owe"
+exec 3>&1
+while IFS= read -r line; do
+  if [ -e "$owe" ]; then rm -f "$owe"; echo unsat >&3; fi
+  printf '%s\n' "$line"
+done | "$REAL" "$@" | {
+  n=0
+  while IFS= read -r line; do
+    case "$line" in Z3EOF*) n=$((n + 1)); if [ $n -ge 6 ]; then : > "$owe"; fi;; esac
+    printf '%s\n' "$line"
+  done
+}
+)"},
+  };
+  // None of these is valid: each has a model of the left side (cells at
+  // distinct addresses, x = 1, y = 1 or y = 5) that is no model of the right.
+  const std::string invalid =
+      "data node { node next; };\n"
+      "data cell { int v; };\n"
+      "checkentail x -> node{y} |- emp;\n"
+      "checkentail emp |- x -> node{y};\n"
+      "checkentail x > 0 |- x > 1;\n"
+      "checkentail x -> node{y} * y -> node{z} |- x -> node{z};\n"
+      "checkentail x -> node{y} |- y -> node{x};\n"
+      "checkentail x = 1 |- x = 2;\n"
+      "checkentail x -> cell{v} & v = 1 |- x -> cell{v} & v = 2;\n"
+      "checkentail x -> node{null} |- x -> node{y} & y != null;\n";
+  // The facts of predicate definitions: an inductive case chosen by "x!=y"
+  // or "0<n", which the base case (x = y; n = 0) does not imply, keeps that
+  // condition among its excluded-middle cases.
+  const std::string preds =
+      "data node { node next; };\n"
+      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n"
+      "pred lsn(x, n) := emp & n = 0 \\/ (exists u. x -> node{u} * lsn(u, n - 1) & 0 < n);\n";
+  const std::string plain_dir = testsupport::make_temp_dir();
+  testsupport::write_file(plain_dir + "/preds.ss", preds);
+  const testsupport::RunResult plain =
+      testsupport::run_talvenor({"-d", "-pd", "preds.ss"}, "", plain_dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = testsupport::make_temp_dir();
+    write_standin(dir, c.body);
+    testsupport::write_file(dir + "/invalid.ss", invalid);
+    testsupport::write_file(dir + "/preds.ss", preds);
+
+    RunOutcome r = run_with_standin({"invalid.ss"}, dir, 120);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(results(r.out), std::vector<std::string>(8, "Invalid")) << r.out;
+
+    RunOutcome facts = run_with_standin({"-d", "-pd", "preds.ss"}, dir, 120);
+    EXPECT_EQ(facts.status, 0) << facts.err;
+    std::vector<std::string> emid;
+    const std::string tag = " ++ view emid cases: ";
+    for (size_t p = facts.out.find(tag); p != std::string::npos; p = facts.out.find(tag, p + 1))
+      emid.push_back(facts.out.substr(p + tag.size(), 5));
+    EXPECT_EQ(emid, (std::vector<std::string>{"[x!=y", "[0<n,"})) << facts.out;
+    // and everything else as the plain solver has it
+    EXPECT_EQ(facts.out, plain.out);
+  }
+}
+
+// Each new solver answers one query and then never again: every lost
+// exchange costs its 10 s bound, so after three of them the run ends with
+// the error, within about a minute, and leaves no solver behind.
+TEST(SolverStandIns, SolverThatStallsAfterEachStartEndsTheRun) {
+  std::string dir = testsupport::make_temp_dir();
+  write_standin(dir, R"("$REAL" "$@" | {
+  n=0
+  while IFS= read -r line; do
+    if [ $n -lt 1 ]; then printf '%s\n' "$line"; fi
+    case "$line" in Z3EOF*) n=$((n + 1));; esac
+  done
+}
+)");
+  testsupport::write_file(dir + "/small.ss",
+                          "data node { node next; };\n"
+                          "checkentail x -> node{y} |- emp;\n"
+                          "checkentail emp |- x -> node{y};\n"
+                          "checkentail x > 0 |- x > 1;\n"
+                          "checkentail x = 1 |- x > 0;\n");
+  RunOutcome r = run_with_standin({"small.ss"}, dir, 120);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Error: Z3 does not work: it failed 3 times with only 2 answers in between (no answer "
+            "within 10 seconds)\n");
+  EXPECT_LT(r.seconds, 60.0);
+  const std::vector<pid_t> solvers = pids_in(dir + "/solver.pid");
+  EXPECT_EQ(solvers.size(), 3u);
+  for (pid_t solver : solvers)
+    EXPECT_TRUE(group_gone_within(solver, 3)) << "solver " << solver << " outlived the prover";
 }
 
 // ---- exports ------------------------------------------------------------------------

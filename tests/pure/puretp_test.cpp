@@ -142,8 +142,10 @@ class PureTpFakeSolver : public PureTp {
         "#!/bin/sh\nmodel=no\n"
         "while IFS= read -r line; do\n  case \"$line\" in\n"
         "    *get-model*) model=yes;;\n"
-        "    *Z3EOF*) if [ $model = yes ]; then printf 'sat\\n(\\n)\\nZ3EOF\\n';\n"
-        "             else printf 'unsat\\nZ3EOF\\n'; fi; model=no;;\n"
+        "    *'\"Z3BEGIN '*) m=${line#*\\\"}; printf '%s\\n' \"${m%\\\"*}\";;\n"
+        "    *'\"Z3EOF'*) m=${line#*\\\"}; m=${m%\\\"*}\n"
+        "      if [ $model = yes ]; then printf 'sat\\n(\\n)\\n'; else printf 'unsat\\n'; fi\n"
+        "      printf '%s\\n' \"$m\"; model=no;;\n"
         "  esac\ndone\n");
     chmod((dir + "/z3").c_str(), 0755);
     setenv("PATH", (dir + ":" + saved_path_).c_str(), 1);

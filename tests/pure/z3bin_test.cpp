@@ -207,6 +207,10 @@ TEST(Z3binText, QueryScripts) {
             "(reset)\n(push)\n(set-option :produce-models true)\n(declare-const x Int)\n"
             "(declare-const y Int)\n(assert (= x 1))\n(check-sat)\n(get-model)\n(pop)\n"
             "(echo \"Z3EOF\")\n");
+  // each exchange frames its script with markers of its own number
+  EXPECT_EQ(z3bin::mk_exchange_script(z3bin::mk_sat_script({eq("x", 1)}), 17),
+            "(echo \"Z3BEGIN 17\")\n(push)\n(set-option :produce-models false)\n"
+            "(declare-const x Int)\n(assert (= x 1))\n(check-sat)\n(pop)\n(echo \"Z3EOF 17\")\n");
 }
 
 TEST(Z3binStatus, FirstStatusLineDecides) {
@@ -248,7 +252,7 @@ class Z3binSolver : public ::testing::Test {
     z3bin::reset_health();
     z3bin::exchange_seconds = saved_seconds_;
     z3bin::max_answer_bytes = saved_bytes_;
-    z3bin::max_failed_starts = saved_starts_;
+    z3bin::max_failed_exchanges = saved_failures_;
     setenv("PATH", saved_path_.c_str(), 1);
   }
   // Puts a fake "z3" first on PATH.
@@ -261,16 +265,49 @@ class Z3binSolver : public ::testing::Test {
   }
   void use_real() { setenv("PATH", saved_path_.c_str(), 1); }
 
-  // A fake that answers every script with the given lines.
-  static std::string answering(const std::string& lines) {
-    return "while IFS= read -r line; do\n  case \"$line\" in\n    *Z3EOF*) printf '" + lines +
-           "';;\n  esac\ndone\n";
+  // A fake that reads scripts line by line: at a begin marker it runs
+  // `on_begin` and then echoes the marker; at an end marker it runs `on_end`
+  // with the marker's text in $m (which it must print itself). $n counts the
+  // exchanges this fake has seen.
+  static std::string fake(const std::string& on_end, const std::string& on_begin = ":") {
+    return R"(n=0
+while IFS= read -r line; do
+  case "$line" in
+    *'"Z3BEGIN '*) m=${line#*\"}; n=$((n + 1)); )" +
+           on_begin + R"(; printf '%s\n' "${m%\"*}";;
+    *'"Z3EOF'*) m=${line#*\"}; m=${m%\"*}; )" +
+           on_end + R"(;;
+  esac
+done
+)";
+  }
+  // A fake that answers every script with the given lines, then its end
+  // marker, then `after`.
+  static std::string answering(const std::string& lines, const std::string& after = "") {
+    return fake("printf '" + lines + "'; printf '%s\\n' \"$m\"; printf '" + after + "'");
+  }
+  // The real solver behind a relay that, from its answer number `from` on,
+  // prints a stray "unsat" 5 ms after each end marker.
+  void use_stray_relay(int from) {
+    const std::string real = testsupport::find_in_path("z3");
+    ASSERT_FALSE(real.empty());
+    use_fake("\"" + real + R"(" "$@" | {
+  n=0
+  while IFS= read -r line; do
+    printf '%s\n' "$line"
+    case "$line" in
+      Z3EOF*) n=$((n + 1)); if [ $n -ge )" + std::to_string(from) +
+             R"( ]; then (sleep 0.005; echo unsat) & fi;;
+    esac
+  done
+}
+)");
   }
 
   std::string saved_path_;
   double saved_seconds_ = z3bin::exchange_seconds;
   size_t saved_bytes_ = z3bin::max_answer_bytes;
-  int saved_starts_ = z3bin::max_failed_starts;
+  int saved_failures_ = z3bin::max_failed_exchanges;
 };
 
 TEST_F(Z3binSolver, AnswersOfTheRealSolver) {
@@ -395,11 +432,10 @@ TEST_F(Z3binSolver, SolverThatExitsAtOnceEndsTheRunAfterAFewTries) {
 // A solver that fails once in the middle of a run costs that query only.
 TEST_F(Z3binSolver, SolverThatFailsOnceGivesUnknownForThatQueryOnly) {
   std::string dir = testsupport::make_temp_dir();
-  use_fake("while IFS= read -r line; do\n  case \"$line\" in\n    *Z3EOF*)\n"
-           "      n=$(cat " + dir + "/count 2>/dev/null || echo 0); n=$((n + 1))\n"
-           "      echo $n > " + dir + "/count\n"
-           "      if [ $n -eq 2 ]; then exit 0; fi\n"
-           "      printf 'unsat\\nZ3EOF\\n';;\n  esac\ndone\n");
+  use_fake(fake("c=$(cat " + dir + "/count 2>/dev/null || echo 0); c=$((c + 1))\n"
+                "      echo $c > " + dir + "/count\n"
+                "      if [ $c -eq 2 ]; then exit 0; fi\n"
+                "      printf 'unsat\\n%s\\n' \"$m\""));
   const int64_t failed = z3bin::failed_queries();
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlFalse);
   EXPECT_EQ(z3bin::check_sat(eq("x", 2)), mvl::MvlUnkn);
@@ -413,7 +449,7 @@ TEST_F(Z3binSolver, SolverThatFailsOnceGivesUnknownForThatQueryOnly) {
 TEST_F(Z3binSolver, SolverFaultsEndInBoundedTimeWithUnknown) {
   z3bin::exchange_seconds = 0.5;
   z3bin::max_answer_bytes = 1 << 20;
-  z3bin::max_failed_starts = 100;
+  z3bin::max_failed_exchanges = 100;
   struct Case {
     std::string name;
     std::string script;
@@ -426,8 +462,7 @@ TEST_F(Z3binSolver, SolverFaultsEndInBoundedTimeWithUnknown) {
       {"floods lines", "exec yes unsat\n"},
       {"floods without a line break", "exec cat /dev/zero\n"},
       {"killed mid-answer",
-       "while IFS= read -r line; do\n  case \"$line\" in\n    *Z3EOF*) printf 'unsat\\n(model\\n';"
-       " kill -9 $$;;\n  esac\ndone\n"},
+       fake("printf 'unsat\\n(model\\n'; kill -9 $$")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,20 +483,121 @@ TEST_F(Z3binSolver, SolverFaultsEndInBoundedTimeWithUnknown) {
   }
 }
 
-// Whatever the solver prints after an answer's end marker is thrown away
-// before the next query: here every answer is followed by a stray "unsat",
-// which read as the next answer would make "x = 1 implies x = 2" valid.
-TEST_F(Z3binSolver, StrayLinesAfterTheMarkerAreNotTheNextAnswer) {
-  use_fake(answering("sat\\nZ3EOF\\nunsat\\n"));
-  EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
-  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse);
-  EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse);
-  EXPECT_GE(z3bin::discarded_bytes, 12);
-  EXPECT_NE(z3bin::solver_proc().proc_pid, process::dummy_pid);
+// A line that belongs to an earlier exchange is never read as an answer,
+// however late it comes: each fake answers "sat" and adds a stray "unsat",
+// which read as an answer would make "x = 1 implies x = 2" valid.
+TEST_F(Z3binSolver, StrayLinesNeverAnswerAQuery) {
+  struct Case {
+    std::string name;
+    std::string script;
+    int64_t discarded;  // stray lines that came outside any answer
+  };
+  const std::vector<Case> cases = {
+      {"right after each end marker", answering("sat\\n", "unsat\\n"), 5},
+      // arrives once the next query has been sent, before its answer
+      {"when the next query comes",
+       fake(R"(printf 'sat\n%s\n' "$m"; owe=1)",
+            R"(if [ "${owe:-0}" = 1 ]; then echo unsat; fi; owe=0)"),
+       5},
+      // inside the bracket of the second answer: that query is asked again
+      {"inside one answer",
+       fake(R"(if [ $n -eq 2 ]; then echo sat; echo unsat; else echo sat; fi; printf '%s\n' "$m")"),
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_fake(c.script);
+    z3bin::stop_prover();
+    z3bin::reset_health();
+    const int64_t failed = z3bin::failed_queries();
+    EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlTrue);
+    const int64_t pid = z3bin::solver_proc().proc_pid;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlFalse) << i;
+    EXPECT_EQ(z3bin::failed_queries(), failed);
+    EXPECT_EQ(z3bin::solver_proc().proc_pid, pid);
+    EXPECT_EQ(z3bin::discarded_lines, c.discarded);
+  }
+}
+
+// The real solver behind a relay that adds a stray "unsat" 5 ms after each
+// answer from its sixth on: whether the stray arrives before the next query,
+// while it is answered or after, no answer changes.
+TEST_F(Z3binSolver, LateStrayLinesOfARelayChangeNoAnswer) {
+  use_stray_relay(6);
+  const int64_t failed = z3bin::failed_queries();
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    // not valid: x = i + 1 is a counter-example
+    EXPECT_EQ(z3bin::check_imply(rel(cast::bin_rel::Ge, ev("x"), ic(0)), eq("x", i)),
+              mvl::MvlFalse);
+    EXPECT_EQ(z3bin::check_sat(eq("x", i)), mvl::MvlTrue);
+    auto [status, model] = z3bin::check_sat_and_get_model({eq("x", i)}, {iv("x")});
+    EXPECT_EQ(status, mvl::MvlTrue);
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(std::get<cast::IConst>(model[0].second->v).value, i);
+  }
+  EXPECT_EQ(z3bin::failed_queries(), failed);
+}
+
+// Failures that keep coming end the run with a clear error, wherever they
+// happen: right after each start or after an answer or two. Failures apart
+// by three answers in a row are forgiven, each costing its query only.
+TEST_F(Z3binSolver, FailuresThatKeepComingEndTheRun) {
+  z3bin::exchange_seconds = 0.3;
+  std::string dir = testsupport::make_temp_dir();
+  struct Case {
+    std::string name;
+    std::string script;
+    int fatal_at;         // the query that ends the run; 0: none of the twelve
+    std::string message;  // the start of the error
+  };
+  const std::string one_answer_then = "if [ $n -ge 2 ]; then ";
+  const std::string answer = "printf 'sat\\n%s\\n' \"$m\"";
+  const std::vector<Case> cases = {
+      {"hangs after one answer per start", fake(one_answer_then + "sleep 60; fi; " + answer), 6,
+       "Z3 does not work: it failed 3 times with only 2 answers in between (no answer within "
+       "0.3 seconds)"},
+      {"garbage after one answer per start",
+       fake("if [ $n -ge 2 ]; then echo hello; else echo sat; fi; printf '%s\\n' \"$m\""), 6,
+       "Z3 does not work: it failed 3 times with only 2 answers in between (an answer without a "
+       "status)"},
+      {"dies after one answer per start", fake(one_answer_then + "exit 0; fi; " + answer), 6,
+       "Z3 does not work: it failed 3 times with only 2 answers in between ("},
+      {"answers always out of step", answering("sat\\nunsat\\n"), 3,
+       "Z3 does not work: it failed 3 times in a row right after starting (answers out of step "
+       "with the queries)"},
+      // the second, sixth and tenth exchange of the run fail
+      {"fails every fourth query",
+       fake("c=$(cat " + dir + "/count 2>/dev/null || echo 0); c=$((c + 1)); echo $c > " + dir +
+            "/count; if [ $((c % 4)) -eq 2 ]; then exit 0; fi; " + answer),
+       0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_fake(c.script);
+    z3bin::stop_prover();
+    z3bin::reset_health();
+    const auto start = std::chrono::steady_clock::now();
+    int ended_at = 0;
+    for (int q = 1; q <= 12 && ended_at == 0; ++q) {
+      try {
+        mvl r = z3bin::check_imply(eq("x", 1), eq("x", 2));
+        EXPECT_NE(r, mvl::MvlTrue) << q;
+      } catch (const globals::FatalError& e) {
+        ended_at = q;
+        EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+      }
+    }
+    EXPECT_EQ(ended_at, c.fatal_at);
+    if (c.fatal_at != 0) EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              10.0);
+  }
 }
 
 TEST_F(Z3binSolver, ErrorLineNamingUnsatDoesNotDecide) {
-  use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\nsat\\nZ3EOF\\n"));
+  use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\nsat\\n"));
   // the word in the error decides nothing, and the "sat" that follows a
   // rejected assertion answers a weaker problem: neither answer is known
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
@@ -472,19 +608,19 @@ TEST_F(Z3binSolver, ModelAfterARejectedAssertionIsUnknown) {
   // the model answers a weaker problem than the one asked
   use_fake(
       answering("(error \"line 4 column 10: unknown constant q\")\\nsat\\n(\\n"
-                "  (define-fun x () Int\\n    1)\\n)\\nZ3EOF\\n"));
+                "  (define-fun x () Int\\n    1)\\n)\\n"));
   auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
   EXPECT_EQ(s, mvl::MvlUnkn);
   EXPECT_TRUE(m.empty());
 }
 
 TEST_F(Z3binSolver, OnlyAnErrorLineIsUnknown) {
-  use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\nZ3EOF\\n"));
+  use_fake(answering("(error \"line 4 column 10: unknown constant unsat_r\")\\n"));
   EXPECT_EQ(z3bin::check_imply(eq("x", 1), eq("x", 2)), mvl::MvlUnkn);
 }
 
 TEST_F(Z3binSolver, GarbageGivesUnknownAndANewSolver) {
-  use_fake(answering("hello\\nZ3EOF\\n"));
+  use_fake(answering("hello\\n"));
   EXPECT_EQ(z3bin::check_sat(eq("x", 1)), mvl::MvlUnkn);
   EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
   auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
@@ -493,7 +629,7 @@ TEST_F(Z3binSolver, GarbageGivesUnknownAndANewSolver) {
 }
 
 TEST_F(Z3binSolver, UnreadableModelIsUnknown) {
-  use_fake(answering("sat\\n(model (define-fun x () Int #x01))\\nZ3EOF\\n"));
+  use_fake(answering("sat\\n(model (define-fun x () Int #x01))\\n"));
   auto [s, m] = z3bin::check_sat_and_get_model({eq("x", 1)}, {iv("x")});
   EXPECT_EQ(s, mvl::MvlUnkn);
   EXPECT_TRUE(m.empty());

@@ -107,6 +107,21 @@ std::string talvenor_bin() {
   return TALVENOR_BIN;
 }
 
+std::string find_in_path(const std::string& name) {
+  const char* env = std::getenv("PATH");
+  std::string path = env != nullptr ? env : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t colon = path.find(':', start);
+    if (colon == std::string::npos) colon = path.size();
+    std::string dir = path.substr(start, colon - start);
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0) return file;
+    start = colon + 1;
+  }
+  return "";
+}
+
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/talvenor-test-XXXXXX";

@@ -25,6 +25,9 @@ RunResult run_talvenor(const std::vector<std::string>& args, const std::string& 
 // The path of the built `talvenor` executable.
 std::string talvenor_bin();
 
+// The executable `name` as PATH finds it; empty when there is none.
+std::string find_in_path(const std::string& name);
+
 // A fresh empty directory under the system's temporary folder.
 std::string make_temp_dir();
 

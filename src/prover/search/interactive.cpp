@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/debug.h"
+#include "core/input.h"
 #include "core/interrupt.h"
 #include "core/lib.h"
 #include "proof/proof.h"
@@ -59,13 +60,13 @@ selection select_one_action(const std::string& kind, const std::vector<candidate
                                  : "[1.." + std::to_string(n) + "/a/q]";
   while (true) {
     // A user's answers can keep a search without time limit going; a stop
-    // signal takes effect at the next question.
+    // signal takes effect at the next question, or while one is awaited.
     interrupt::check();
     debug::print("$$$ Choose a " + kind + " " + options + ": ");
     std::cout.flush();
-    std::string line;
-    if (!std::getline(std::cin, line)) return SelQuit{};
-    std::string answer = lib::uppercase(lib::trim(line));
+    std::optional<std::string> line = input::read_line();
+    if (!line) return SelQuit{};
+    std::string answer = lib::uppercase(lib::trim(*line));
     if (answer == "Q") return SelQuit{};
     if (answer == "A") return SelAutomatic{actions};
     if (std::optional<int64_t> k = parse_int(answer); k && *k >= 1 && static_cast<uint64_t>(*k) <= n) {

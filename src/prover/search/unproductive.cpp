@@ -15,6 +15,7 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_settings.h"
+#include "core/input.h"
 #include "core/interrupt.h"
 #include "core/lib.h"
 #include "proof/proof.h"
@@ -41,7 +42,7 @@ std::string ask_continue() {
   try {
     return debug::ask_decision("Do you want to continue processing this goal?", {"y", "n"});
   } catch (const globals::Failure&) {
-    if (std::cin.good()) throw;
+    if (!input::ended()) throw;
     return "n";
   }
 }

@@ -8,7 +8,9 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/globals.h"
+#include "core/interrupt.h"
 #include "core/lib_time.h"
+#include "core/memory_budget.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
 #include "prover/prover.h"
@@ -308,6 +310,10 @@ std::vector<lemma> infer_templates(prover_state& ps, const formula& lhs, const f
   goal g = proof::mk_goal(ps.prog, lhs, rhs, proof_mode::ProveEntail);
   std::vector<lemma> res;
   for (const auto& t : tmpls) {
+    // A stop signal or a spent memory budget ends the synthesis with the
+    // lemmas found so far: each template is a search of its own.
+    interrupt::check();
+    if (lib::memory_budget_spent()) break;
     std::vector<lemma> r = infer_one_lemma_template(ps, g, t);
     res.insert(res.end(), r.begin(), r.end());
   }

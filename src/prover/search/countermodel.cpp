@@ -22,6 +22,7 @@
 
 #include "core/cast/cast.h"
 #include "core/globals.h"
+#include "core/interrupt.h"
 #include "core/lib_time.h"
 #include "prover/search/search.h"
 #include "pure/normalize.h"
@@ -287,6 +288,7 @@ class model_checker {
 
   tv run(check_state st) {
     ++b_.steps;
+    interrupt::check();
     if (b_.exhausted()) return tv::Undet;
     if (!prune_pures(st)) return tv::False;
     if (st.atoms.empty()) return leaf(st);
@@ -487,6 +489,7 @@ std::optional<env_t> solve_by_checks(pure_form enc, const std::vector<var>& vars
                                      const std::vector<var>& selectors, budget& b) {
   auto sat = [&](const pure_form& extra) {
     ++b.steps;
+    interrupt::check();
     return puretp::check_sat_core(cast::mk_pconj({enc, extra})) == globals::mvl::MvlTrue;
   };
   env_t env;
@@ -699,6 +702,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     // none when the left side has no model of this shape.
     auto refutes = [&](const pure_form& extra) -> std::optional<bool> {
       lib::check_timeout();
+      interrupt::check();
       auto env = solve(cast::mk_pconj({base, extra}), vs, u.selectors(), b);
       if (!env) return std::nullopt;
       if (!base_env) base_env = env;
@@ -742,16 +746,14 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
         if (cast::subset_vs(cast::fv_pf(c), free) && cast::collect_rform_pf(c).empty())
           tries.push_back(cast::mk_pneg(c));
     }
-    // The shapes of one level are among those of the next, which has the
-    // cases to combine with: the first level only asks for its pure
-    // failures, and the models are spent where the shapes are.
-    if (depth == 1) {
-      for (const pure_form& t : tries) {
-        if (b.exhausted()) return false;
-        if (auto r = refutes(t); r && *r) return true;
-      }
-      continue;
-    }
+    // A level may spend its share of the models, the first a third, the
+    // second two thirds (counting the first's), the last what is left: the
+    // shapes of one level are among those of the next, which also has the
+    // cases to combine, and a level that cannot refute must not eat the
+    // budget of those that could.
+    auto spent = [&] {
+      return b.exhausted() || (depth < 3 && b.queries * 3 >= b.max_queries * depth);
+    };
     // An atom of the right side whose arguments meet (a segment that must
     // be empty), with one instance of the left side taking a case that is
     // not: the small cyclic models that composing segments runs into.
@@ -762,7 +764,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     tries.insert(tries.end(), case_tries.begin(), case_tries.end());
     for (const auto& [a, c] : pairs) tries.push_back(cast::mk_eq_exp(a, c));
     for (const pure_form& t : tries) {
-      if (b.exhausted()) return false;
+      if (spent()) break;
       if (eval_pf(t, *base_env) == tv::True) continue;  // the first model again
       if (auto r = refutes(t); r && *r) return true;
     }
@@ -770,7 +772,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     // meets its start elsewhere.
     for (const pure_form& t : case_tries)
       for (const auto& [a, c] : pairs) {
-        if (b.exhausted()) return false;
+        if (spent()) break;
         if (auto r = refutes(cast::mk_pconj({t, cast::mk_eq_exp(a, c)})); r && *r) return true;
       }
     // Greedy aliasing, from the first model and from each case chosen: keep
@@ -781,7 +783,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     for (const pure_form& seed : seeds) {
       std::vector<pure_form> kept{seed};
       for (const auto& [a, c] : pairs) {
-        if (b.exhausted()) return false;
+        if (spent()) break;
         std::vector<pure_form> more = kept;
         more.push_back(cast::mk_eq_exp(a, c));
         auto r = refutes(cast::mk_pconj(more));

@@ -430,6 +430,8 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
   return proof::mk_proof_tree_derive(g, r, trees, status, h);
 }
 
+constexpr size_t kCounterTheoremsKept = 256;
+
 void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree& pt) {
   if (!globals::mutual_induction) return;
   const proof::ptree_status& st = status_of(pt);
@@ -450,7 +452,13 @@ void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree&
                                                                   : globals::mvl::MvlUnkn;
     proof::counter_theorem ct = proof::mk_counter_theorem(
         ps.prog, "Goal(" + std::to_string(g->id) + ")", g->lhs, g->rhs, m);
-    if (induction::check_potential_counter_theorem(ct)) ps.counter_theorems.push_back(ct);
+    if (induction::check_potential_counter_theorem(ct)) {
+      // A long search fails at thousands of goals and each failure keeps its
+      // formulas: only the most recent failures are kept.
+      if (ps.counter_theorems.size() >= kCounterTheoremsKept)
+        ps.counter_theorems.erase(ps.counter_theorems.begin());
+      ps.counter_theorems.push_back(ct);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "core/interrupt.h"
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/errors.h"
@@ -270,6 +271,7 @@ std::vector<usubst> hatom_core(const cast::program& prog, const heap_atom& a1,
     }
     --bd.left;
     ++orderings_enumerated;
+    interrupt::check();
     std::vector<exp_pair> ordering = decode_ordering(clusters, static_cast<uint64_t>(idx));
     std::vector<usubst> cur{u0};
     for (const auto& [s, t] : ordering) {

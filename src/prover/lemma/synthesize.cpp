@@ -159,21 +159,27 @@ std::vector<lemma> infer_one_lemma_template(prover_state& ps, const goal& g,
                                   ? kConvertTimeout
                                   : static_cast<int64_t>(globals::lemma_infer_timeout);
         double& cell = lemma_runtime_refs[runtime_cell(t.lmt_kind)];
-        const double start = lib::get_time();
         std::optional<std::vector<lemma>> r = lib::timeout_opt(limit, [&] {
           lemma_deadline_scope deadline(static_cast<double>(limit));
+          const double start = lib::get_time();
+          std::vector<lemma> found;
           switch (t.lmt_kind) {
             case lemma_typ::LemmaSplit:
-              return infer_one_lemma_split(ps, t.lmt_lhs, t.lmt_rhs);
+              found = infer_one_lemma_split(ps, t.lmt_lhs, t.lmt_rhs);
+              break;
             case lemma_typ::LemmaCombine:
-              return infer_one_lemma_combine(ps, t.lmt_lhs, t.lmt_rhs);
+              found = infer_one_lemma_combine(ps, t.lmt_lhs, t.lmt_rhs);
+              break;
             case lemma_typ::LemmaConvert:
+              found = infer_one_lemma_convert(ps, t.lmt_lhs, t.lmt_rhs);
               break;
           }
-          return infer_one_lemma_convert(ps, t.lmt_lhs, t.lmt_rhs);
+          // Only inferences that ran to their end are counted: the runtime
+          // statistics measure what completed inferences cost, and a template
+          // cut off by its limit would count the limit instead.
+          cell += lib::get_time() - start;
+          return found;
         });
-        // A template stopped by its limit still spent that time.
-        cell += lib::get_time() - start;
         std::vector<lemma> lms = r ? std::move(*r) : std::vector<lemma>{};
         debug::dhprint(">>>>> RESULT LEMMA [" + kind + "]: \n", cast::pr_lms, lms);
         return lms;

@@ -180,7 +180,9 @@ TEST(TimeoutFork, ChildrenDieWithTheProver) {
   const bool listing = listed.is_open();
   for (pid_t p; listed >> p;)
     if (p != worker) kids.push_back(p);
-  if (listing) EXPECT_EQ(kids.size(), 2u) << "the body's child and the limit's";
+  if (listing) {
+    EXPECT_EQ(kids.size(), 2u) << "the body's child and the limit's";
+  }
   for (pid_t k : kids) EXPECT_FALSE(gone(k)) << k;
 
   kill(prover, SIGKILL);

@@ -65,15 +65,15 @@ const std::string* source_file_of(const struct stat& st) {
 
 // One target of a write: what the checks found, and its temporary file.
 struct target {
-  std::string path;  // as the user named it
-  std::string real;  // after following a symbolic link
-  const std::string* text;
+  std::string path{};  // as the user named it
+  std::string real{};  // after following a symbolic link
+  const std::string* text = nullptr;
   mode_t create_mode = default_create_mode;
   bool exists = false;
   bool regular = true;
   mode_t mode = 0;
-  std::string tmp;     // the new content, beside the target
-  std::string backup;  // a second name of the old content, kept until all renames are done
+  std::string tmp{};     // the new content, beside the target
+  std::string backup{};  // a second name of the old content, kept until all renames are done
 };
 
 // Closes the descriptor on every way out; `close` reports the result once.

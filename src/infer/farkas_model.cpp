@@ -1,5 +1,7 @@
 #include "infer/farkas_model.h"
 
+#include <optional>
+
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/interrupt.h"
@@ -261,19 +263,26 @@ std::vector<var> extract_vars(const exp& e) {
   return {};
 }
 
+namespace {
+// The value of an integer constant: a literal, or a linear term without
+// variables (the simplifier leaves the zero of "x - y != 0" as one).
+std::optional<int64_t> iconst_value(const exp& e) {
+  if (auto* k = cast::as<cast::IConst>(e)) return k->value;
+  if (auto* l = cast::as<cast::LTerm>(e); l && l->lt.terms.empty()) return l->lt.constant;
+  return std::nullopt;
+}
+}  // namespace
+
 pure_form normalize_ptr(const pure_form& f) {
   std::vector<pure_form> out;
   for (const auto& c : cast::collect_pure_conjuncts_pf(f)) {
     pure_form nc = c;
     if (auto* r = cast::as<cast::BinRel>(c);
         r && (r->rel == bin_rel::Eq || r->rel == bin_rel::Ne)) {
-      std::optional<int64_t> n;
-      exp e;
-      if (auto* k = cast::as<cast::IConst>(r->rhs)) {
-        n = k->value;
-        e = r->lhs;
-      } else if (auto* k2 = cast::as<cast::IConst>(r->lhs)) {
-        n = k2->value;
+      exp e = r->lhs;
+      std::optional<int64_t> n = iconst_value(r->rhs);
+      if (!n) {
+        n = iconst_value(r->lhs);
         e = r->rhs;
       }
       bool has_ptr = false;

@@ -269,10 +269,12 @@ void send_input(const process::process& p, const std::string& text) {
   process::send_input(p, text);
 }
 
+std::string pr_in(const process::process&) {
+  return "Z3";
+}
+
 std::string read_output(const process::process& p) {
-  return debug::trace_1(
-      "read_output", [](const process::process&) { return std::string("Z3"); }, lib::pr_id, p,
-      [&] { return read_output_x(p); });
+  return debug::trace_1("read_output", pr_in, lib::pr_id, p, [&] { return read_output_x(p); });
 }
 
 std::string read_output_x(const process::process& p) {

@@ -103,6 +103,8 @@ void send_config(const process::process& p, const std::string& text);
 void stop_prover();
 void restart_prover();
 void send_input(const process::process& p, const std::string& text);
+// How a solver process shows in traces: always "Z3".
+std::string pr_in(const process::process& p);
 // The trimmed answer lines up to and including the end-marker line, joined
 // by "\n"; the lines read so far when the output ends first.
 std::string read_output(const process::process& p);

@@ -300,7 +300,8 @@ pred lb(x, y) := emp & x = null & y = null \/ (exists u. x -> node{u} * lb(u, y)
   const auto& cyc = defn(vds, "cyc").vd_emid_cases;
   ASSERT_FALSE(cyc.empty());
   EXPECT_EQ(cast::pr_pf(cyc.front()), "x!=y");
-  for (const auto& c : cyc) EXPECT_THAT(cast::pr_pf(c), testing::AnyOf("x!=y", "-x+y!=0"));
+  // (the invariant x != y of cyc(y, x) reads y != x)
+  for (const auto& c : cyc) EXPECT_THAT(cast::pr_pf(c), testing::AnyOf("x!=y", "y!=x"));
   // y=null follows from the base case; x!=null does not.
   EXPECT_EQ(lib::pr_list_sbrace(cast::pr_pf, defn(vds, "lb").vd_emid_cases), "[x!=null]");
 }

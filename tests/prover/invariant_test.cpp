@@ -150,6 +150,17 @@ TEST_F(InvariantTest, PointerOnlyPredicatesGetNoArithmeticInvariant) {
                          cast::mk_neq_null_var(d)));
 }
 
+// A pointer invariant reads as a comparison of pointers, not as the
+// arithmetic the solver used for them: "x-y!=0" means x != y.
+TEST_F(InvariantTest, PointerInvariantIsWrittenWithPointers) {
+  auto vds = inferred(std::string(kData) +
+                      "pred lsx(x, y) := x -> node{y} & x != y \\/ "
+                      "(exists u. x -> node{u} * lsx(u, y) & x != y);\n");
+  const auto& inv = defn(vds, "lsx").vd_invariant.inv_pointer;
+  ASSERT_TRUE(inv.has_value());
+  EXPECT_EQ(cast::pr_pf(*inv), "x!=y");
+}
+
 TEST_F(InvariantTest, UserInvariantIsKept) {
   std::vector<view_defn> vds = translated_defns(std::string(kData) +
                                                 "pred one(x) := x -> node{null};\n");

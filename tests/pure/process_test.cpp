@@ -103,7 +103,9 @@ TEST(Process, AliveIsExactNotASubstring) {
     other.proc_pid = p.proc_pid * 10 + d;
     if (kill(static_cast<pid_t>(other.proc_pid), 0) != 0 && errno == ESRCH) tried = true;
   }
-  if (tried) EXPECT_FALSE(process::check_proc_alive(other));
+  if (tried) {
+    EXPECT_FALSE(process::check_proc_alive(other));
+  }
   process::close_process(p);
 }
 

@@ -53,6 +53,9 @@ cast::pure_form rel(cast::bin_rel r, const cast::exp& a, const cast::exp& b) {
 cast::pure_form prel(const std::string& name, std::vector<cast::exp> args) {
   return raw_pf(cast::PRel{cast::rform{name, std::move(args), globals::no_pos()}});
 }
+cast::pure_form neg(cast::pure_form body) {
+  return raw_pf(cast::PNeg{std::move(body), globals::no_pos()});
+}
 cast::pure_form conj(std::vector<cast::pure_form> ms) {
   return raw_pf(cast::PConj{std::move(ms), globals::no_pos()});
 }
@@ -130,7 +133,7 @@ TEST(Z3binText, PureFormulas) {
       {prel("r", {a, ic(1)}), "(r a 1)"},
       {prel("q", {}), "q"},
       {prel("q'", {a}), "(|q'| a)"},
-      {raw_pf(cast::PNeg{prel("q", {}), globals::no_pos()}), "(not q)"},
+      {neg(prel("q", {})), "(not q)"},
       {conj({rel(bin_rel::Lt, a, b), eq("a", 1)}), "(and (< a b) (= a 1))"},
       {raw_pf(cast::PDisj{{eq("a", 1), eq("b", 2)}, globals::no_pos()}), "(or (= a 1) (= b 2))"},
       // the solver rejects connectives without operands: their units are written

@@ -192,8 +192,9 @@ TEST(Z3mParse, CannedAnswers) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(model_texts(model), c.model);
     if (!model.empty() && c.what == std::string("names not asked for are dropped; a repeated name "
-                                                "goes to the first"))
+                                                "goes to the first")) {
       EXPECT_EQ(model.front().first.type.kind, globals::typ_kind::Int);
+    }
   }
 }
 

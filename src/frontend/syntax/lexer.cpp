@@ -20,6 +20,14 @@ const std::unordered_map<std::string_view, token::kind>& keywords() {
   return *table;
 }
 
+}  // namespace
+
+bool is_keyword(std::string_view text) {
+  return keywords().count(text) != 0;
+}
+
+namespace {
+
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }

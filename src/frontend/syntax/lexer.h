@@ -64,10 +64,10 @@ using warning_sink = std::function<void(const std::string&)>;
 // Writes the warning and a line break on standard error and flushes.
 void warn_to_stderr(const std::string& line);
 
-struct located_token {
-  token::token tok;
-  location loc;
-};
+using located_token = token::located_token;
+
+// Whether the text is a keyword of the fixed table.
+bool is_keyword(std::string_view text);
 
 // One token stream over the whole text of one file. The text must outlive
 // the stream. Tokens are scanned on request; after the end of the input every

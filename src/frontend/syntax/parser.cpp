@@ -157,7 +157,12 @@ struct context {
 class Reader {
  public:
   Reader(std::string_view file_name, std::string_view text, const lexer::warning_sink& warn)
-      : lex_(text, file_name, warn) {}
+      : lex_(text, file_name, warn),
+        filter_(token::filter::mk(lexer::is_keyword)),
+        tokens_(token::filter::filter(filter_, [this] { return lex_.next(); })) {}
+  // The token stream refers to this reader's lexer.
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   iast::program program();
 
@@ -165,7 +170,7 @@ class Reader {
   // ---- the token stream ----
   // Tokens are scanned only when looked at; at most three are looked ahead.
   const lexer::located_token& peek(size_t k = 0) {
-    while (buf_.size() - head_ <= k) buf_.push_back(lex_.next());
+    while (buf_.size() - head_ <= k) buf_.push_back(tokens_());
     return buf_[head_ + k];
   }
   kind peek_kind(size_t k = 0) { return peek(k).tok.k; }
@@ -231,6 +236,8 @@ class Reader {
   term_val finish(untyped_term ut, const globals::lexpos& start, int depth);
 
   lexer::Lexer lex_;
+  token::filter::token_filter filter_;
+  token::filter::stream tokens_;
   std::vector<lexer::located_token> buf_;
   size_t head_ = 0;
   globals::lexpos prev_end_;

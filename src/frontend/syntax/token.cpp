@@ -1,6 +1,8 @@
 #include "frontend/syntax/token.h"
 
 #include <array>
+#include <ostream>
+#include <utility>
 
 namespace token {
 
@@ -125,5 +127,42 @@ std::string extract_string(const token& t) {
       return {};
   }
 }
+
+void print(std::ostream& os, const token& t) {
+  os << to_string(t);
+}
+
+namespace filter {
+
+token_filter mk(keyword_pred is_keyword) {
+  return token_filter{std::move(is_keyword), [](stream s) { return s; }};
+}
+
+stream filter(const token_filter& f, stream s) {
+  return f.transform(std::move(s));
+}
+
+void define_filter(token_filter& f, const std::function<transformer(transformer)>& g) {
+  f.transform = g(f.transform);
+}
+
+// The keywords are the fixed table: none can be added or taken away while
+// reading.
+void keyword_added(token_filter&, std::string_view) {}
+void keyword_removed(token_filter&, std::string_view) {}
+
+}  // namespace filter
+
+namespace error {
+
+std::string to_string(const E& e) {
+  return e.message();
+}
+
+void print(std::ostream& os, const E& e) {
+  os << e.message();
+}
+
+}  // namespace error
 
 }  // namespace token

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+
+#include "core/errors.h"
+#include "core/globals.h"
 
 namespace token {
 
@@ -142,6 +147,58 @@ std::string extract_string(const token& t);
 inline bool match_keyword(std::string_view, const token&) {
   return false;
 }
+
+// Writes the token's printed form (`to_string`).
+void print(std::ostream& os, const token& t);
+
+// A token with the source range it was read from.
+struct located_token {
+  token tok;
+  globals::pos loc;
+};
+
+// The filter between the lexer and the reader: every token the reader sees
+// passes through the filter's transformer, which is the identity until
+// `define_filter` replaces it. The keyword set is fixed (the table below), so
+// asking the filter to add or remove a keyword changes nothing.
+namespace filter {
+
+// Yields the next token on each call; after the end of the input, EOF again.
+using stream = std::function<located_token()>;
+using transformer = std::function<stream(stream)>;
+using keyword_pred = std::function<bool(std::string_view)>;
+
+struct token_filter {
+  // Given at creation and kept for whoever defines a transformer; the filter
+  // itself never asks it.
+  keyword_pred is_keyword;
+  transformer transform;
+};
+
+token_filter mk(keyword_pred is_keyword);
+// The stream as the current transformer makes it.
+stream filter(const token_filter& f, stream s);
+// Replaces the transformer t by g(t).
+void define_filter(token_filter& f, const std::function<transformer(transformer)>& g);
+void keyword_added(token_filter& f, std::string_view keyword);
+void keyword_removed(token_filter& f, std::string_view keyword);
+
+}  // namespace filter
+
+// The error of the token module: a message, shown unchanged. Nothing in the
+// module raises it; the reader's own errors carry a location
+// (lexer::LocatedError).
+namespace error {
+
+class E : public globals::SystemError {
+ public:
+  using globals::SystemError::SystemError;
+};
+
+std::string to_string(const E& e);
+void print(std::ostream& os, const E& e);
+
+}  // namespace error
 
 // The keyword table: (keyword text, token kind) in its fixed order.
 struct keyword_entry {

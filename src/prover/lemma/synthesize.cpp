@@ -141,6 +141,28 @@ int runtime_cell(lemma_typ k) {
   return 0;
 }
 
+// The kind's procedure on the template, its time added to the kind's
+// runtime. Only inferences that run to their end are counted: the runtime
+// statistics measure what completed inferences cost, and a template cut off
+// by its limit would count the limit instead.
+std::vector<lemma> infer_one_lemma(prover_state& ps, const lemma_template& t) {
+  const double start = lib::get_time();
+  std::vector<lemma> found;
+  switch (t.lmt_kind) {
+    case lemma_typ::LemmaSplit:
+      found = infer_one_lemma_split(ps, t.lmt_lhs, t.lmt_rhs);
+      break;
+    case lemma_typ::LemmaCombine:
+      found = infer_one_lemma_combine(ps, t.lmt_lhs, t.lmt_rhs);
+      break;
+    case lemma_typ::LemmaConvert:
+      found = infer_one_lemma_convert(ps, t.lmt_lhs, t.lmt_rhs);
+      break;
+  }
+  lemma_runtime_refs[runtime_cell(t.lmt_kind)] += lib::get_time() - start;
+  return found;
+}
+
 }  // namespace
 
 // ---- one template ---------------------------------------------------------------------------
@@ -160,22 +182,10 @@ std::vector<lemma> infer_one_lemma_template(prover_state& ps, const goal& g,
         const int64_t limit = t.lmt_kind == lemma_typ::LemmaConvert
                                   ? kConvertTimeout
                                   : static_cast<int64_t>(globals::lemma_infer_timeout);
-        double& cell = lemma_runtime_refs[runtime_cell(t.lmt_kind)];
-        const double start = lib::get_time();
         std::optional<std::vector<lemma>> r = lib::timeout_opt(limit, [&] {
           lemma_deadline_scope deadline(static_cast<double>(limit));
-          switch (t.lmt_kind) {
-            case lemma_typ::LemmaSplit:
-              return infer_one_lemma_split(ps, t.lmt_lhs, t.lmt_rhs);
-            case lemma_typ::LemmaCombine:
-              return infer_one_lemma_combine(ps, t.lmt_lhs, t.lmt_rhs);
-            case lemma_typ::LemmaConvert:
-              break;
-          }
-          return infer_one_lemma_convert(ps, t.lmt_lhs, t.lmt_rhs);
+          return infer_one_lemma(ps, t);
         });
-        // A template stopped by its limit still spent that time.
-        cell += lib::get_time() - start;
         std::vector<lemma> lms = r ? std::move(*r) : std::vector<lemma>{};
         debug::dhprint(">>>>> RESULT LEMMA [" + kind + "]: \n", cast::pr_lms, lms);
         return lms;

@@ -182,6 +182,11 @@ std::tuple<cast::heap_form, bool, int64_t> uninst_hf(const cast::program& prog,
 
 bool is_rule_useless(prover_state& ps, const goal& g, const rules_t& candidates,
                      const proof::rule& r);
+// Substituting an equality and stripping a quantifier never lose a proof and
+// never loop: these steps are never useless.
+bool is_rule_equal_left_useless(const proof::rule_equal_left& r);
+bool is_rule_exists_left_useless(const proof::rule_exists_left& r);
+bool is_rule_exists_right_useless(const proof::rule_exists_right& r);
 bool check_equiv_rules(const proof::rule& r1, const proof::rule& r2);
 
 // ---- priorities (rules/priority/) -------------------------------------------------------------

@@ -11,6 +11,18 @@
 
 namespace rule {
 
+bool is_rule_equal_left_useless(const proof::rule_equal_left&) {
+  return false;
+}
+
+bool is_rule_exists_left_useless(const proof::rule_exists_left&) {
+  return false;
+}
+
+bool is_rule_exists_right_useless(const proof::rule_exists_right&) {
+  return false;
+}
+
 bool is_rule_useless(prover_state& ps, const goal& g, const rules_t& candidates,
                      const proof::rule& r) {
   return debug::trace_2(
@@ -36,10 +48,16 @@ bool is_rule_useless(prover_state& ps, const goal& g, const rules_t& candidates,
                 return is_rule_excl_mid_useless(ps, g, rec);
               else if constexpr (std::is_same_v<T, proof::rule_gen_left>)
                 return is_rule_gen_left_useless(ps, g, rec);
+              else if constexpr (std::is_same_v<T, proof::rule_equal_left>)
+                return is_rule_equal_left_useless(rec);
+              else if constexpr (std::is_same_v<T, proof::rule_exists_left>)
+                return is_rule_exists_left_useless(rec);
+              else if constexpr (std::is_same_v<T, proof::rule_exists_right>)
+                return is_rule_exists_right_useless(rec);
               else {
-                // Axioms, normalisations and inference steps only ever help.
-                static_assert(lib::is_one_of<T, proof::rule_pure_entail, proof::rule_equal_left,
-                                             proof::rule_exists_left, proof::rule_exists_right,
+                // The other axioms, normalisations and inference steps only
+                // ever help.
+                static_assert(lib::is_one_of<T, proof::rule_pure_entail,
                                              proof::rule_emp_left, proof::rule_emp_right,
                                              proof::rule_drop_left, proof::rule_drop_right,
                                              proof::rule_unfold_relation, proof::rule_false_left,

@@ -263,10 +263,11 @@ checkentail (exists c. lsn(a, c, n)) |- lsn(x, y, m);
   EXPECT_FALSE(induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[0].ent_lhs,
                                            es[0].ent_rhs, u)
                    .has_value());
-  if (cast::is<cast::FExists>(es[1].ent_lhs))
+  if (cast::is<cast::FExists>(es[1].ent_lhs)) {
     EXPECT_FALSE(induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[1].ent_lhs,
                                              es[1].ent_rhs, u)
                      .has_value());
+  }
 }
 
 }  // namespace

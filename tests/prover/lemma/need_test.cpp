@@ -52,7 +52,9 @@ TEST_F(NeedTest, NeedOnlyAfterTimeoutInProvingModes) {
     auto ps = proof::mk_prover_state(l.prog, g);
     EXPECT_EQ(prover::need_infer_lemma(ps, g, {}), c.expected)
         << globals::pr_proof_mode(c.mode) << " after_timeout=" << c.after;
-    if (!c.expected) EXPECT_TRUE(prover::infer_lemma_by_need(ps, g, {}).empty());
+    if (!c.expected) {
+      EXPECT_TRUE(prover::infer_lemma_by_need(ps, g, {}).empty());
+    }
   }
 }
 

@@ -54,8 +54,8 @@ TEST_F(SynthesizeTest, DeadlineStaysPassedUntilItsScopeEnds) {
 
 // A template whose inference runs past its limit: the action sequence stops
 // at its next step instead of running on, the template gives no lemma, is not
-// tried again, and its partial time counts.
-TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndCounts) {
+// tried again, and its time is not counted.
+TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndIsNotCounted) {
   auto l = load("checkentail ls(x, y) * ls(y, z) |- (exists a, b. ls(a, b));");
   auto g = goal_of(l, 0);
   auto ps = proof::mk_prover_state(l.prog, g);
@@ -70,7 +70,7 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndCounts) {
     EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   }
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
-  EXPECT_GE(prover::lemma_runtime_refs[2], 0.0);
+  for (double c : prover::lemma_runtime_refs) EXPECT_EQ(c, 0.0) << "a template cut off counts";
   EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
 }
@@ -85,6 +85,19 @@ pred lsn(x, y, n) := emp & x = y & n = 0 \/ (exists u. x -> node{u} * lsn(u, y, 
 pred ls(x, y) := emp & x = y \/ (exists u. x -> node{u} * ls(u, y) & x != y);
 pred lsr(x, y) := emp & x = y \/ (exists u. lsr(x, u) * u -> node{y} & x != y);
 )";
+
+// A template inferred to its end counts its time under its own kind only.
+TEST_F(SynthesizeTest, TemplateThatEndsCountsItsTime) {
+  auto l = load("checkentail lsd(x, y) * lsd(y, z) |- lsd(x, z);", kSegDefs);
+  auto g = goal_of(l, 0);
+  auto ps = proof::mk_prover_state(l.prog, g);
+  auto ts = prover::create_lemma_template_combine(ps, g->lhs, g->rhs, true);
+  ASSERT_FALSE(ts.empty());
+  EXPECT_FALSE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
+  EXPECT_GT(prover::lemma_runtime_refs[2], 0.0) << "combine";
+  EXPECT_EQ(prover::lemma_runtime_refs[0], 0.0) << "convert";
+  EXPECT_EQ(prover::lemma_runtime_refs[1], 0.0) << "split";
+}
 
 struct CommandCase {
   const char* ent;

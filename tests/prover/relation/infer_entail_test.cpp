@@ -57,7 +57,9 @@ TEST_F(InferOneGoalTest, ThresholdStopsFurtherInference) {
     auto res = prover::infer_one_goal(st, c.prog, goal_of(c));
     EXPECT_EQ(!res.empty(), r.expect_some)
         << "threshold " << r.threshold << ", already " << r.already;
-    if (!r.expect_some) EXPECT_FALSE(st.failed.empty()) << "the stop is remembered";
+    if (!r.expect_some) {
+      EXPECT_FALSE(st.failed.empty()) << "the stop is remembered";
+    }
   }
 }
 

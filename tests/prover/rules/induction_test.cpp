@@ -108,8 +108,9 @@ checkentail ls(null, null) |- ls(null, null);
   EXPECT_FALSE(useless(goal_of(prog, 2, proof_mode::ProveUnsat), "ls"));
   EXPECT_TRUE(useless(goal_of(prog, 2), "ls")) << "nothing recursive on the right";
   EXPECT_TRUE(useless(goal_of(prog, 3), "ls")) << "cells on the left, no heap on the right";
-  if (!goal_of(prog, 4)->lhs_stats->view_splits.empty())
+  if (!goal_of(prog, 4)->lhs_stats->view_splits.empty()) {
     EXPECT_TRUE(useless(goal_of(prog, 4), "ls")) << "instance without variables";
+  }
 }
 
 TEST_F(RuleInduction, UselessAfterTheClosingPattern) {

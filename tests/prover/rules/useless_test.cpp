@@ -50,6 +50,10 @@ TEST_F(RuleUseless, AxiomNormalisationAndInferenceKindsAreNeverUseless) {
   for (const auto& g : goals)
     for (const auto& rl : rules)
       EXPECT_FALSE(rule::is_rule_useless(ps, g, rules, rl)) << proof::pr_rule(rl);
+  // the tests of the three normalisations that have one of their own
+  EXPECT_FALSE(rule::is_rule_equal_left_useless(proof::mk_rule_equal_left(l)));
+  EXPECT_FALSE(rule::is_rule_exists_left_useless(proof::mk_rule_exists_left(l)));
+  EXPECT_FALSE(rule::is_rule_exists_right_useless(proof::mk_rule_exists_right(r)));
 }
 
 TEST_F(RuleUseless, GeneralisationAndTheoremGoToTheirTests) {

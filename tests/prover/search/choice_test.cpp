@@ -181,7 +181,9 @@ TEST_F(ChoiceTest, UselessRulesKeepOnlyTheoremAndViewLeftWhenMoreThanThree) {
       EXPECT_EQ(n_vl, kept.size()) << proof::pr_rules(kept);
     else
       EXPECT_GT(kept.size(), n_vl) << proof::pr_rules(kept);
-    if (r.only_view_left) EXPECT_EQ(n_vl, 4u) << proof::pr_rules(kept);
+    if (r.only_view_left) {
+      EXPECT_EQ(n_vl, 4u) << proof::pr_rules(kept);
+    }
   }
 }
 

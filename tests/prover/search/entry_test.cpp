@@ -173,8 +173,12 @@ TEST_F(EntryTest, SatisfiabilityByProofAndByOverApproximation) {
     // Soundness first: never the answer the formula contradicts.
     EXPECT_NE(a, r.satisfiable ? mvl::MvlFalse : mvl::MvlTrue);
     EXPECT_NE(i, r.satisfiable ? mvl::MvlFalse : mvl::MvlTrue);
-    if (r.approx != mvl::MvlUnkn) EXPECT_EQ(a, r.approx);
-    if (r.indt != mvl::MvlUnkn) EXPECT_EQ(i, r.indt);
+    if (r.approx != mvl::MvlUnkn) {
+      EXPECT_EQ(a, r.approx);
+    }
+    if (r.indt != mvl::MvlUnkn) {
+      EXPECT_EQ(i, r.indt);
+    }
   }
 }
 

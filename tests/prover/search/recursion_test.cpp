@@ -87,8 +87,9 @@ TEST_F(RecursionTest, SubgoalStatusesCombine) {
     ASSERT_TRUE(std::holds_alternative<proof::PtDerive>(t->v));
     EXPECT_EQ(proof::get_ptree_validity(t), r.status);
     EXPECT_EQ(subs(t).size(), r.num_trees);
-    if (const auto* v = std::get_if<proof::PtValid>(&st(t)))
+    if (const auto* v = std::get_if<proof::PtValid>(&st(t))) {
       EXPECT_EQ(v->core->child_cores.size(), r.num_trees);
+    }
   }
 }
 

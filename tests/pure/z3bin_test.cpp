@@ -593,7 +593,9 @@ TEST_F(Z3binSolver, FailuresThatKeepComingEndTheRun) {
       }
     }
     EXPECT_EQ(ended_at, c.fatal_at);
-    if (c.fatal_at != 0) EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+    if (c.fatal_at != 0) {
+      EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
+    }
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
               10.0);
   }

@@ -160,8 +160,10 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   const proof::formula_stats& R = g->rhs_stats;
   // An invalid entailment can keep the search busy for a long time before
   // it gives up, so a quick look for a small counter-model comes before the
-  // search. Most valid checks are proved in a few goals, where the look
-  // would cost far more than the proof: a short attempt comes first. A
+  // search. Most small valid checks are proved in a few goals, where the
+  // look would cost far more than the proof: a short attempt comes first.
+  // On a large entailment every goal is dear and the look, by comparison,
+  // is cheap: the look comes first there. A
   // refuted entailment runs no further search, but its mode is chosen as
   // usual, so the settings the next check starts from are the same. When
   // the proof outputs are asked for, the search they record runs alone.
@@ -183,8 +185,10 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       prover_state quick = proof::mk_prover_state(prog, pg, ps.interactive);
       quick.goal_limit = kQuickAttemptGoals;
       quick.goals_before = counters.goals;
-      proof_tree t = prove_root(quick, pg);
-      if (proof::is_valid_ptree(t)) return t;
+      if (L->num_hatoms + R->num_hatoms <= kQuickAttemptAtoms) {
+        proof_tree t = prove_root(quick, pg);
+        if (proof::is_valid_ptree(t)) return t;
+      }
       refuted = find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
       // The search proper starts over, with the names it would have had.
       reset_index_vars();

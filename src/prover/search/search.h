@@ -82,8 +82,10 @@ struct look_budget {
 };
 // Before the search: cheap, for the small aliasing counter-models.
 inline constexpr look_budget kQuickLook{800, 24};
-// Goals of the short proof attempt that comes before that look.
+// Goals of the short proof attempt that comes before that look, made only
+// when both sides together have at most so many atoms.
 inline constexpr int64_t kQuickAttemptGoals = 40;
+inline constexpr int64_t kQuickAttemptAtoms = 12;
 // After a search that proved nothing.
 inline constexpr look_budget kFullLook{6000, 160};
 // At a subgoal of a matching choice whose search runs long.

@@ -6,6 +6,7 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/interrupt.h"
 #include "core/lib_cache.h"
 #include "core/lib_comb.h"
 #include "core/visit.h"
@@ -130,9 +131,12 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
   std::vector<pure_form> nonnull;
   for (const auto& a : al) nonnull.push_back(mk_pimpl(a.cond, mk_neq_null(a.e)));
   std::vector<pure_form> distinct;
-  for (const auto& pair : lib::gen_combinations<alloc_exp>(2, al))
+  for (const auto& pair : lib::gen_combinations<alloc_exp>(2, al)) {
+    // Quadratic in the atoms: a long left side must still stop on a signal.
+    if (distinct.size() % 1024 == 0) interrupt::check();
     distinct.push_back(
         mk_pimpl(mk_pconj({pair[0].cond, pair[1].cond}), mk_neq_exp(pair[0].e, pair[1].e)));
+  }
   pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(invs)});
   if (simplify) enc = simplify_all_pf(enc);
   if (keep) kept.keep(std::move(key), enc);

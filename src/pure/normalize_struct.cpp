@@ -2,6 +2,7 @@
 // removal of empty heaps; and the fixed pipelines that chain all passes.
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/interrupt.h"
 #include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
@@ -151,12 +152,20 @@ static const std::vector<rel_defn>& rels_of(const program* prog) {
 
 pure_form simplify_all_pf(const pure_form& pf, const program* prog, bool skip_equality) {
   return debug::trace_1("simplify_all_pf", R::ppf, R::ppf, pf, [&] {
+    // Each pass walks the whole formula, and the encoding of a long left
+    // side has a quadratic number of conjuncts: a stop signal is looked
+    // at between the passes.
     pure_form r = unfold_relation_pf(rels_of(prog), pf);
+    interrupt::check();
     r = simplify_quantifiers_pf(r);
+    interrupt::check();
     r = push_negation_inward_pf(r);
     r = combine_qvars_pf(r);
+    interrupt::check();
     r = simplify_arith_pf(r);
+    interrupt::check();
     r = simplify_tauto_contra_pf(r);
+    interrupt::check();
     if (!skip_equality) r = simplify_equality_pf(r);
     return r;
   });

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,7 @@ class unfolder {
     }
     std::vector<pure_form> alloc;
     for (size_t i = 0; i < cells_.size(); ++i) {
+      interrupt::check();
       alloc.push_back(guard({cells_[i].flag}, cast::mk_neq_null(cells_[i].df->root)));
       for (size_t j = i + 1; j < cells_.size(); ++j)
         alloc.push_back(guard({cells_[i].flag, cells_[j].flag},
@@ -619,13 +621,15 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
       if (cast::eq_exp(names[i], e)) return i;
     return std::nullopt;
   };
+  // The look can try only so many of them within its budget: past this
+  // many, more pairs cost time (quadratic in the names) and buy nothing.
+  constexpr size_t kMaxPairs = 4096;
   std::vector<std::pair<size_t, size_t>> order;
+  std::set<std::pair<size_t, size_t>> seen;
   auto add = [&](size_t i, size_t j) {
-    if (i == j) return;
+    if (i == j || order.size() >= kMaxPairs) return;
     if (i > j) std::swap(i, j);
-    for (const auto& p : order)
-      if (p.first == i && p.second == j) return;
-    order.emplace_back(i, j);
+    if (seen.insert({i, j}).second) order.emplace_back(i, j);
   };
   auto add_atoms = [&](const cast::formula& f) {
     auto [qvs, hf, pf] = cast::extract_components_f(f);
@@ -648,7 +652,7 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
   add_atoms(rhs);
   add_atoms(lhs);
   if (every_pair)
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size() && order.size() < kMaxPairs; ++i)
       for (size_t j = i + 1; j < names.size(); ++j) add(i, j);
   std::vector<std::pair<exp, exp>> out;
   for (const auto& [i, j] : order) out.emplace_back(names[i], names[j]);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,16 @@ int wait_for(pid_t pid, double secs) {
   return -1;
 }
 
+// Waits for the prover to end within `secs`; one that does not is killed.
+// Its status, and whether it ended by itself.
+std::pair<int, bool> end_within(pid_t prover, double secs) {
+  int st = wait_for(prover, secs);
+  if (st != -1) return {st, true};
+  kill(prover, SIGKILL);
+  waitpid(prover, &st, 0);
+  return {st, false};
+}
+
 // Running means neither gone nor a zombie waiting for a parent to reap it.
 bool running(pid_t pid) {
   std::string stat = testsupport::read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -120,12 +131,8 @@ TEST(Signals, NoSolverOutlivesTheProver) {
     const pid_t solver = static_cast<pid_t>(std::stol(pid_text));
     ASSERT_TRUE(running(solver));
     kill(prover, sig);
-    int st = wait_for(prover, 5);
-    if (st == -1) {
-      kill(prover, SIGKILL);
-      waitpid(prover, &st, 0);
-      ADD_FAILURE() << "the prover did not stop";
-    }
+    auto [st, ended] = end_within(prover, 5);
+    if (!ended) ADD_FAILURE() << "the prover did not stop";
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
     EXPECT_TRUE(gone_within(solver, 3)) << "solver " << solver << " outlived the prover";
     if (running(solver)) kill(solver, SIGKILL);
@@ -186,12 +193,8 @@ TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(running(prover)) << "the run ended without waiting for an answer";
   kill(prover, SIGTERM);
-  int st = wait_for(prover, 2.0);
-  if (st == -1) {
-    kill(prover, SIGKILL);
-    waitpid(prover, &st, 0);
-    ADD_FAILURE() << "the prover went on waiting for input after SIGTERM";
-  }
+  auto [st, ended] = end_within(prover, 2.0);
+  if (!ended) ADD_FAILURE() << "the prover went on waiting for input after SIGTERM";
   close(in[1]);
   EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
   for (pid_t solver : pids_in(dir + "/solver.pid"))

@@ -602,19 +602,13 @@ struct Builder {
     const std::string v = rng.pick(fv);
     const std::string n = bound_name(type_of(v), fv, v, true);
     bool all = rng.chance(70), any = false;
-    std::function<void(Term&)> go = [&](Term& t) {
-      if (t.kind == Term::Kind::Var && t.name == v && (all || rng.chance(50))) {
-        t.name = n;
+    for (Term* t : terms_where(r, [&](const Term& t) {
+           return t.kind == Term::Kind::Var && t.name == v;
+         }))
+      if (all || rng.chance(50)) {
+        t->name = n;
         any = true;
       }
-      for (Term& k : t.kids) go(k);
-    };
-    for (Atom& a : r.atoms)
-      for (Term& t : a.args) go(t);
-    for (PureAtom& p : r.pure) {
-      go(p.lhs);
-      go(p.rhs);
-    }
     if (!any) return false;
     r.exists.push_back(n);
     return true;

@@ -31,7 +31,7 @@ goal mk_goal(const cast::program& prog, const formula& lhs0, const formula& rhs,
   auto g = std::make_shared<goal_node>();
   g->goal_stats = mk_goal_stats(prog, lhs_stats, rhs_stats);
   g->unproved_rhs = failure::find_unproved_conjuncts(prog, lhs, rhs);
-  g->encoded_lhs = normalize::encode_formula(prog, lhs);
+  g->encoded_lhs = normalize::lhs_encoding::plain(prog, lhs);
   g->trace_stats = mk_trace_stats(prog, {});
   g->id = globals::new_entail_id();
   g->lhs = lhs;

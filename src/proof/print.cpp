@@ -96,7 +96,7 @@ std::string pr_prio(priority p) {
 // ---- splits and unfolding cases -----------------------------------------------
 
 std::string pr_hpf(const split_rest& hp) {
-  return cast::pr_hf(hp.first) + " & " + cast::pr_pf(hp.second);
+  return cast::pr_hf(hp.heap()) + " & " + cast::pr_pf(hp.pure());
 }
 
 std::string pr_rest(const split_rest& hp) {

@@ -103,11 +103,31 @@ rule mk_rule(rule_node::variant_t record) {
   return std::make_shared<const rule_node>(rule_node{std::move(record)});
 }
 
+bool is_trivial_star_data(const goal& g, const data_split& ls, const data_split& rs) {
+  const data_form& ldf = ls.data_atom;
+  const data_form& rdf = rs.data_atom;
+  if (cast::eq_exp(ldf->root, rdf->root)) return true;
+  return g->mode == proof_mode::InferLhs &&
+         !cast::intersected_vs(g->lhs_stats->fhvs, g->rhs_stats->fhvs) && g->trace.size() < 5 &&
+         g->goal_stats.num_rform_vars <= 6 && ldf->org != cast::heap_org::HorgInput &&
+         rdf->org != cast::heap_org::HorgInput && !ls.rest.no_atoms() && !rs.rest.no_atoms();
+}
+
+bool is_trivial_star_view(const goal& g, const view_split& ls, const view_split& rs) {
+  const view_form& lvf = ls.view_atom;
+  const view_form& rvf = rs.view_atom;
+  const formula_stats& R = g->rhs_stats;
+  bool lrest_emp = ls.rest.no_atoms();
+  bool rrest_emp = rs.rest.no_atoms();
+  if (cast::compare_vf(lvf, rvf) == 0 && R->num_hatoms > 1) return true;
+  if (lvf->name == rvf->name && lrest_emp && rrest_emp) return true;
+  return g->mode == proof_mode::InferRhs && R->fhvs.empty() && R->num_datas == 0 && !lrest_emp &&
+         !rrest_emp;
+}
+
 rule_star_data mk_rule_star_data(const goal& g, const data_split& ls, const data_split& rs) {
   const data_form& ldf = ls.data_atom;
   const data_form& rdf = rs.data_atom;
-  const formula_stats& L = g->lhs_stats;
-  const formula_stats& R = g->rhs_stats;
   std::vector<var> vr = cast::vars_of_qvars(rs.qvars);
   std::vector<var> evars = cast::get_exists_vars(rs.qvars);
 
@@ -121,13 +141,7 @@ rule_star_data mk_rule_star_data(const goal& g, const data_split& ls, const data
   arg_facts facts = same_name ? compare_args(largs, rargs, evars) : arg_facts{0, false};
   auto [rhs_has_free_vars, rhs_has_qvars] = free_and_bound(cast::fv_df(rdf), vr);
 
-  bool trivial = same_root;
-  if (!trivial) {
-    trivial = g->mode == proof_mode::InferLhs && !cast::intersected_vs(L->fhvs, R->fhvs) &&
-              g->trace.size() < 5 && g->goal_stats.num_rform_vars <= 6 &&
-              ldf->org != cast::heap_org::HorgInput && rdf->org != cast::heap_org::HorgInput &&
-              !cast::is_emp_hf(ls.rest.first) && !cast::is_emp_hf(rs.rest.first);
-  }
+  bool trivial = is_trivial_star_data(g, ls, rs);
   return {ldf,
           ls.rest,
           ls.qvars,
@@ -149,7 +163,6 @@ rule_star_data mk_rule_star_data(const goal& g, const data_split& ls, const data
 rule_star_view mk_rule_star_view(const goal& g, const view_split& ls, const view_split& rs) {
   const view_form& lvf = ls.view_atom;
   const view_form& rvf = rs.view_atom;
-  const formula_stats& R = g->rhs_stats;
   std::vector<var> vr = cast::vars_of_qvars(rs.qvars);
   std::vector<var> evars = cast::get_exists_vars(rs.qvars);
 
@@ -161,16 +174,7 @@ rule_star_view mk_rule_star_view(const goal& g, const view_split& ls, const view
   auto [rhs_has_free_vars, rhs_has_qvars] =
       free_and_bound(cast::dedup_vs(cast::fv_exps(rvf->args)), vr);
 
-  bool lrest_emp = cast::is_emp_hf(ls.rest.first);
-  bool rrest_emp = cast::is_emp_hf(rs.rest.first);
-  bool trivial;
-  if (cast::compare_vf(lvf, rvf) == 0 && R->num_hatoms > 1)
-    trivial = true;
-  else if (same_name && lrest_emp && rrest_emp)
-    trivial = true;
-  else
-    trivial = g->mode == proof_mode::InferRhs && R->fhvs.empty() && R->num_datas == 0 &&
-              !lrest_emp && !rrest_emp;
+  bool trivial = is_trivial_star_view(g, ls, rs);
   return {lvf,
           ls.rest,
           ls.qvars,

@@ -17,6 +17,9 @@ namespace proof {
 rule mk_rule(rule_node::variant_t record);
 
 rule_star_data mk_rule_star_data(const goal& g, const data_split& ls, const data_split& rs);
+// The `trivial` flag of the two records, without building them.
+bool is_trivial_star_data(const goal& g, const data_split& ls, const data_split& rs);
+bool is_trivial_star_view(const goal& g, const view_split& ls, const view_split& rs);
 rule_star_view mk_rule_star_view(const goal& g, const view_split& ls, const view_split& rs);
 rule_view_left mk_rule_view_left(const goal& g, const view_split& vs,
                                  const std::vector<unfold_case>& cases);

@@ -48,16 +48,6 @@ std::vector<std::pair<Atom, heap_form>> split_hf(const heap_form& hf, Atoms&& at
   return r;
 }
 
-std::vector<std::pair<data_form, heap_form>> split_hf_data(const heap_form& hf) {
-  return split_hf<data_form>(
-      hf, [](const HAtom& a) -> const std::vector<data_form>& { return a.dfs; },
-      [](const HAtom& a, std::vector<data_form> dfs) {
-        return heap_form(
-            std::make_shared<const cast::heap_form_node>(HAtom{std::move(dfs), a.vfs, a.pos}));
-      },
-      "split_data: handle HWand later");
-}
-
 std::vector<std::pair<view_form, heap_form>> split_hf_view(const heap_form& hf) {
   return split_hf<view_form>(
       hf, [](const HAtom& a) -> const std::vector<view_form>& { return a.vfs; },
@@ -98,15 +88,98 @@ pure_form close_split_qvars_pf(const std::vector<qvar>& qvars, const pure_form& 
   return cast::mk_qform_pf(outer_first, pf);
 }
 
+namespace {
+
+// The data atoms and the number of all atoms, in the order split_hf lists
+// its splits.
+void list_data_atoms(const heap_form& hf, std::vector<data_form>& dfs, size_t& atoms) {
+  std::visit(lib::overloaded{[](const HEmp&) {},
+                             [&](const HAtom& a) {
+                               dfs.insert(dfs.end(), a.dfs.begin(), a.dfs.end());
+                               atoms += a.dfs.size() + a.vfs.size();
+                             },
+                             [&](const HStar& s) {
+                               list_data_atoms(s.lhs, dfs, atoms);
+                               list_data_atoms(s.rhs, dfs, atoms);
+                             },
+                             [](const HWand&) { globals::error("split_data: handle HWand later"); }},
+             hf->v);
+}
+
+size_t count_data_atoms(const heap_form& hf) {
+  std::vector<data_form> dfs;
+  size_t atoms = 0;
+  list_data_atoms(hf, dfs, atoms);
+  return dfs.size();
+}
+
+// The heap without its i-th data atom, built as split_hf_data builds the
+// rest of that split.
+heap_form without_data_atom(const heap_form& hf, size_t i) {
+  return std::visit(
+      lib::overloaded{
+          [&](const HAtom& a) -> heap_form {
+            std::vector<data_form> others;
+            others.reserve(a.dfs.size() - 1);
+            for (size_t j = 0; j < a.dfs.size(); ++j)
+              if (j != i) others.push_back(a.dfs[j]);
+            return heap_form(std::make_shared<const cast::heap_form_node>(
+                HAtom{std::move(others), a.vfs, a.pos}));
+          },
+          [&](const HStar& s) -> heap_form {
+            const size_t in_lhs = count_data_atoms(s.lhs);
+            if (i < in_lhs) return cast::mk_hstar(without_data_atom(s.lhs, i), s.rhs);
+            return cast::mk_hstar(s.lhs, without_data_atom(s.rhs, i - in_lhs));
+          },
+          [&](const auto&) -> heap_form { globals::error("split_data: no such data atom"); }},
+      hf->v);
+}
+
+}  // namespace
+
 std::vector<data_split> split_data(const formula& f) {
   return debug::trace_1("split_data", cast::pr_f, pr_dsplits, f, [&] {
     std::vector<data_split> r;
     std::vector<qvar> qvars;
     walk_base(f, qvars, [&](const formula& base, const cast::FBase& b, const std::vector<qvar>& q) {
-      for (auto& [df, hf] : split_hf_data(b.hf)) r.push_back({df, {hf, b.pf}, q, base});
+      std::vector<data_form> dfs;
+      size_t atoms = 0;
+      list_data_atoms(b.hf, dfs, atoms);
+      for (size_t i = 0; i < dfs.size(); ++i) {
+        split_rest rest([hf = b.hf, i] { return without_data_atom(hf, i); }, atoms - 1,
+                        dfs.size() - 1, b.pf);
+        r.push_back({dfs[i], std::move(rest), q, base});
+      }
     });
     return r;
   });
+}
+
+split_rest::split_rest(heap_form hf, pure_form pf)
+    : heap_(std::make_shared<built_heap>(built_heap{nullptr, std::move(hf)})), pf_(std::move(pf)) {}
+
+split_rest::split_rest(std::function<heap_form()> make, size_t atoms_left, size_t datas_left,
+                       pure_form pf)
+    : heap_(std::make_shared<built_heap>(built_heap{std::move(make), std::nullopt})),
+      atoms_left_(atoms_left),
+      datas_left_(datas_left),
+      pf_(std::move(pf)) {}
+
+const heap_form& split_rest::heap() const {
+  static const heap_form none;
+  if (!heap_) return none;
+  if (!heap_->hf) heap_->hf = heap_->make();
+  return *heap_->hf;
+}
+
+bool split_rest::no_atoms() const {
+  if (heap_ && !heap_->hf) return atoms_left_ == 0;
+  return cast::collect_hatom_hf(heap()).empty();
+}
+
+bool split_rest::no_datas() const {
+  if (heap_ && !heap_->hf) return datas_left_ == 0;
+  return cast::collect_data_form_hf(heap()).empty();
 }
 
 std::vector<view_split> split_view(const cast::program& prog, const formula& f) {
@@ -137,7 +210,7 @@ std::vector<unfold_case> mk_form_unfold_cases(const cast::program& prog, const f
         std::vector<unfold_case> r;
         for (const cast::view_defn_case& c : cast::unfold_vform(prog.prog_view_defns, vf)) {
           formula whole =
-              cast::mk_hstar_f_pf(cast::mk_hstar_f_hf(c.vdc_form, rest.first), rest.second);
+              cast::mk_hstar_f_pf(cast::mk_hstar_f_hf(c.vdc_form, rest.heap()), rest.pure());
           formula unfolded = normalize::simplify_all(close_split_qvars(qvars, whole));
           formula case_form = close_split_qvars(qvars, c.vdc_form);
           auto num_views = static_cast<int64_t>(cast::collect_view_form(unfolded).size());

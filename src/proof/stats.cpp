@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <optional>
+#include <unordered_set>
+#include <variant>
 
 #include "core/cast/builders.h"
 #include "core/cast/compare.h"
@@ -89,27 +92,76 @@ trace_stats mk_trace_stats(const cast::program& prog, const std::vector<trace_it
   return s;
 }
 
-std::vector<heap_atom> find_hatom_heads(const std::vector<cast::view_defn>& vds,
-                                        const std::vector<heap_atom>& has) {
+namespace {
+
+// The expressions an atom points to and the ones it is reached by, as
+// check_hatom_link reads them.
+std::vector<cast::exp> outgoing_exps(const std::vector<cast::view_defn>& vds, const heap_atom& a) {
+  if (const auto* d = std::get_if<cast::HData>(&a)) return d->df->args;
+  const auto& vf = std::get<cast::HView>(a).vf;
+  return lib::diff([](const cast::exp& x, const cast::exp& y) { return cast::eq_exp(x, y); }, vf->args,
+                   cast::get_view_root(vds, vf));
+}
+
+std::vector<cast::exp> incoming_exps(const std::vector<cast::view_defn>& vds, const heap_atom& a) {
+  if (const auto* d = std::get_if<cast::HData>(&a)) return {d->df->root};
+  return cast::get_view_root(vds, std::get<cast::HView>(a).vf);
+}
+
+// Variables and constants found by a key, other expressions compared one by
+// one (eq_exp relates only expressions of the same kind): asking every pair
+// of atoms whether they link made each goal of a long left side quadratic.
+class exp_index {
+ public:
+  void add(const cast::exp& e) {
+    if (auto k = key(e))
+      simple_.insert(*k);
+    else
+      others_.push_back(e);
+  }
+  bool has(const cast::exp& e) const {
+    if (auto k = key(e)) return simple_.count(*k) > 0;
+    return std::any_of(others_.begin(), others_.end(),
+                       [&](const cast::exp& x) { return cast::eq_exp(x, e); });
+  }
+
+ private:
+  static std::optional<std::string> key(const cast::exp& e) {
+    if (const auto* v = cast::as<cast::Var>(e)) return "v" + v->v.name;
+    if (cast::is<cast::NullConst>(e)) return std::string("n");
+    if (const auto* c = cast::as<cast::IConst>(e)) return "i" + std::to_string(c->value);
+    return std::nullopt;
+  }
+  std::unordered_set<std::string> simple_;
+  std::vector<cast::exp> others_;
+};
+
+// With `heads`, the atoms that no atom links to; otherwise the atoms that
+// link to no atom.
+std::vector<heap_atom> unlinked_atoms(const std::vector<cast::view_defn>& vds,
+                                      const std::vector<heap_atom>& has, bool heads) {
+  exp_index index;
+  for (const heap_atom& b : has)
+    for (const cast::exp& e : heads ? outgoing_exps(vds, b) : incoming_exps(vds, b)) index.add(e);
   std::vector<heap_atom> r;
   for (const heap_atom& a : has) {
-    bool linked = std::any_of(has.begin(), has.end(), [&](const heap_atom& b) {
-      return cast::check_hatom_link(vds, b, a);
-    });
-    if (!linked) r.push_back(a);
+    std::vector<cast::exp> mine = heads ? incoming_exps(vds, a) : outgoing_exps(vds, a);
+    if (std::none_of(mine.begin(), mine.end(), [&](const cast::exp& e) { return index.has(e); }))
+      r.push_back(a);
   }
   return r;
 }
 
+}  // namespace
+
+std::vector<heap_atom> find_hatom_heads(const std::vector<cast::view_defn>& vds,
+                                        const std::vector<heap_atom>& has) {
+  return unlinked_atoms(vds, has, true);
+}
+
 std::vector<heap_atom> find_hatom_tails(const std::vector<cast::view_defn>& vds,
                                         const std::vector<heap_atom>& has) {
-  std::vector<heap_atom> r;
-  for (const heap_atom& a : has) {
-    bool links = std::any_of(has.begin(), has.end(),
-                             [&](const heap_atom& b) { return cast::check_hatom_link(vds, a, b); });
-    if (!links) r.push_back(a);
-  }
-  return r;
+  return unlinked_atoms(vds, has, false);
 }
 
 formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "core/cast/types.h"
 #include "core/globals.h"
 #include "proof/unification.h"
+#include "pure/normalize.h"
 
 namespace proof {
 
@@ -117,8 +119,32 @@ enum class rule_kind : uint8_t {
 // ---- splits ----------------------------------------------------------------
 
 // What remains of a side's base when one atom is taken out: its heap without
-// the atom, and its pure part unchanged.
-using split_rest = std::pair<heap_form, pure_form>;
+// the atom, and its pure part unchanged. A side of n atoms has n splits and
+// most are never taken, so a split may build its heap on first use; whether
+// that heap has atoms left is known without building it.
+class split_rest {
+ public:
+  split_rest() = default;
+  split_rest(heap_form hf, pure_form pf);
+  split_rest(std::function<heap_form()> make, size_t atoms_left, size_t datas_left, pure_form pf);
+  const heap_form& heap() const;
+  const pure_form& pure() const { return pf_; }
+  // No points-to atom and no predicate instance left.
+  bool no_atoms() const;
+  // No points-to atom left.
+  bool no_datas() const;
+
+ private:
+  struct built_heap {
+    std::function<heap_form()> make;
+    std::optional<heap_form> hf;
+  };
+  std::shared_ptr<built_heap> heap_;
+  // Meaningful while the heap is not built: only a lazy rest has them.
+  size_t atoms_left_ = 0;
+  size_t datas_left_ = 0;
+  pure_form pf_;
+};
 
 // A side with one predicate instance replaced by one case of its definition.
 struct unfold_case {
@@ -499,7 +525,7 @@ struct goal_node {
   int64_t infer_level;
   std::vector<trace_item> trace;  // newest first
   proof::trace_stats trace_stats;
-  pure_form encoded_lhs;
+  normalize::lhs_encoding encoded_lhs;
   std::vector<derived_group> lhs_derived_groups;
   std::vector<derived_group> rhs_derived_groups;
   formula_stats lhs_stats;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -145,6 +146,35 @@ pure_form encode_formula(const program& prog, const formula& f,
 pure_form encode_formula_hconsumed(const program& prog, const formula& f,
                                    const std::vector<heap_atom>& consumed,
                                    constr_typ constr = constr_typ::CstAll);
+// What a left side's heap and pure part imply, with the pairwise
+// distinctness of its allocated addresses left unbuilt until asked for. That
+// part grows with the square of the atoms, but a question about a few
+// variables needs only the pairs among them (for_sat_with); a long left side
+// would otherwise make every goal of its proof quadratic.
+class lhs_encoding {
+ public:
+  lhs_encoding() = default;
+  // As encode_formula.
+  static lhs_encoding plain(const program& prog, const formula& f,
+                            constr_typ constr = constr_typ::CstAll);
+  // As encode_formula_hconsumed.
+  static lhs_encoding with_consumed(const program& prog, const formula& f,
+                                    const std::vector<heap_atom>& consumed,
+                                    constr_typ constr = constr_typ::CstAll);
+  // The whole encoding, built on first use and kept.
+  const pure_form& whole() const;
+  // A formula that together with the others is satisfiable exactly when the
+  // whole encoding together with them is: it leaves out the pairs with an
+  // address that nothing else mentions, since such an address can always be
+  // given a value of its own (every sort of a query is Int). The whole
+  // encoding when nothing can be left out.
+  pure_form for_sat_with(const std::vector<pure_form>& others) const;
+
+ private:
+  struct state;
+  std::shared_ptr<state> s_;
+};
+
 pure_form encode_view_inv_f(const std::vector<view_defn>& vds, const formula& f,
                             constr_typ constr = constr_typ::CstAll);
 pure_form encode_view_inv_hf(const std::vector<view_defn>& vds, const heap_form& hf,

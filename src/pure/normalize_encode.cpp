@@ -3,6 +3,7 @@
 // Also the inference encodings, currification and the variable closure.
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
@@ -99,18 +100,30 @@ pure_form encode_view_inv_vf(const std::vector<view_defn>& vds, const view_form&
   });
 }
 
-static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_atom>& has,
-                                 constr_typ constr, bool simplify) {
+namespace {
+
+// The parts of a heap encoding that are linear in the atoms.
+struct heap_facts {
   std::vector<alloc_exp> al;
+  std::vector<pure_form> invs;
+};
+
+heap_facts collect_heap_facts(const program& prog, const std::vector<heap_atom>& has,
+                              constr_typ constr) {
+  heap_facts hf;
   if (constr == constr_typ::CstPointer || constr == constr_typ::CstAll)
     for (const auto& ha : has) {
       auto a = get_alloc_exps(prog, ha);
-      al.insert(al.end(), a.begin(), a.end());
+      hf.al.insert(hf.al.end(), a.begin(), a.end());
     }
-  std::vector<pure_form> invs;
   for (const auto& ha : has)
     if (auto* v = std::get_if<HView>(&ha))
-      invs.push_back(encode_view_inv_vf(prog.prog_view_defns, v->vf, constr));
+      hf.invs.push_back(encode_view_inv_vf(prog.prog_view_defns, v->vf, constr));
+  return hf;
+}
+
+pure_form encode_heap_facts(const heap_facts& hf, bool simplify) {
+  const std::vector<alloc_exp>& al = hf.al;
   // The encoding is a function of the allocated expressions and the
   // invariants alone; a search meets the same ones again and again, and the
   // pairwise part grows with the square of the atoms.
@@ -125,7 +138,7 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
       key += ';';
     }
     key += '|';
-    for (const auto& i : invs) puretp::append_cache_key_typed(i, key);
+    for (const auto& i : hf.invs) puretp::append_cache_key_typed(i, key);
     if (const pure_form* r = kept.find(key)) return *r;
   }
   std::vector<pure_form> nonnull;
@@ -137,10 +150,17 @@ static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_ato
     distinct.push_back(
         mk_pimpl(mk_pconj({pair[0].cond, pair[1].cond}), mk_neq_exp(pair[0].e, pair[1].e)));
   }
-  pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(invs)});
+  pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(hf.invs)});
   if (simplify) enc = simplify_all_pf(enc);
   if (keep) kept.keep(std::move(key), enc);
   return enc;
+}
+
+}  // namespace
+
+static pure_form encode_hatoms_x(const program& prog, const std::vector<heap_atom>& has,
+                                 constr_typ constr, bool simplify) {
+  return encode_heap_facts(collect_heap_facts(prog, has, constr), simplify);
 }
 
 pure_form encode_hatoms(const program& prog, const std::vector<heap_atom>& has, constr_typ constr,
@@ -181,6 +201,132 @@ pure_form encode_formula_hconsumed(const program& prog, const formula& f,
         if (is<FExists>(f)) return encode_formula(prog, f, constr);
         globals::error("encode_formula_hconsumed: expect FBase or FExists: " + pr_f(f));
       });
+}
+
+// ---- the encoding of a goal's left side --------------------------------------------------
+
+struct lhs_encoding::state {
+  // Built at once when the parts cannot be sliced, on first use otherwise.
+  std::optional<pure_form> whole;
+  bool sliceable = false;
+  bool with_consumed = false;
+  heap_facts facts;
+  pure_form pf;
+};
+
+namespace {
+
+bool quantifier_free(const pure_form& pf) {
+  return std::visit(
+      [](const auto& n) -> bool {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, PForall> || std::is_same_v<N, PExists>) {
+          return false;
+        } else if constexpr (std::is_same_v<N, PConj> || std::is_same_v<N, PDisj>) {
+          for (const auto& m : n.members)
+            if (!quantifier_free(m)) return false;
+          return true;
+        } else if constexpr (std::is_same_v<N, PNeg>) {
+          return quantifier_free(n.body);
+        } else {
+          return true;
+        }
+      },
+      pf->v);
+}
+
+// Slicing leaves the whole encoding unbuilt, so it must not matter when it
+// is built: a quantifier would take fresh names when simplified, and a
+// traced run must show the calls it always showed.
+bool may_slice(const heap_facts& facts, const pure_form& pf) {
+  if (debug::trace || !quantifier_free(pf)) return false;
+  for (const auto& i : facts.invs)
+    if (!quantifier_free(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+lhs_encoding lhs_encoding::plain(const program& prog, const formula& f, constr_typ constr) {
+  lhs_encoding e;
+  e.s_ = std::make_shared<state>();
+  if (debug::trace) {
+    e.s_->whole = encode_formula(prog, f, constr);
+    return e;
+  }
+  // Simplified once, as encode_formula does: a simplification may take
+  // fresh names.
+  formula sf = simplify_all(f, &prog);
+  const auto* b = as<FBase>(sf);
+  if (b == nullptr) {
+    e.s_->whole = encode_formula_rec(prog, sf, constr);
+    return e;
+  }
+  e.s_->facts = collect_heap_facts(prog, collect_hatom_hf(b->hf), constr);
+  e.s_->pf = b->pf;
+  e.s_->sliceable = may_slice(e.s_->facts, e.s_->pf);
+  if (!e.s_->sliceable) e.s_->whole = mk_pconj({b->pf, encode_heap_facts(e.s_->facts, true)});
+  return e;
+}
+
+lhs_encoding lhs_encoding::with_consumed(const program& prog, const formula& f,
+                                         const std::vector<heap_atom>& consumed,
+                                         constr_typ constr) {
+  lhs_encoding e;
+  e.s_ = std::make_shared<state>();
+  e.s_->with_consumed = true;
+  if (!debug::trace && is<FBase>(f)) {
+    std::vector<heap_atom> atoms = collect_hatom(f);
+    atoms.insert(atoms.end(), consumed.begin(), consumed.end());
+    e.s_->facts = collect_heap_facts(prog, atoms, constr);
+    e.s_->pf = extract_pf(f);
+    e.s_->sliceable = may_slice(e.s_->facts, e.s_->pf);
+  }
+  if (!e.s_->sliceable) e.s_->whole = encode_formula_hconsumed(prog, f, consumed, constr);
+  return e;
+}
+
+const pure_form& lhs_encoding::whole() const {
+  static const pure_form none;
+  if (!s_) return none;
+  if (!s_->whole) {
+    pure_form enc = encode_heap_facts(s_->facts, true);
+    s_->whole = s_->with_consumed ? simplify_encoding(mk_pconj({enc, s_->pf}))
+                                  : mk_pconj({s_->pf, enc});
+  }
+  return *s_->whole;
+}
+
+pure_form lhs_encoding::for_sat_with(const std::vector<pure_form>& others) const {
+  if (!s_ || !s_->sliceable) return whole();
+  const std::vector<alloc_exp>& al = s_->facts.al;
+  std::unordered_set<std::string> used;
+  auto use = [&](const pure_form& p) {
+    for (const auto& v : fv_pf_x(p)) used.insert(v.name);
+  };
+  use(s_->pf);
+  for (const auto& i : s_->facts.invs) use(i);
+  for (const auto& o : others) use(o);
+  std::unordered_map<std::string, int> allocated;
+  for (const auto& a : al) {
+    use(a.cond);
+    if (const auto* v = as<Var>(a.e))
+      ++allocated[v->v.name];
+    else
+      for (const auto& v : fv_exp(a.e)) used.insert(v.name);
+  }
+  // An address allocated twice contradicts itself whatever its value.
+  for (const auto& [name, n] : allocated)
+    if (n > 1) used.insert(name);
+  heap_facts kept;
+  kept.invs = s_->facts.invs;
+  for (const auto& a : al) {
+    const auto* v = as<Var>(a.e);
+    if (v == nullptr || used.count(v->v.name) > 0) kept.al.push_back(a);
+  }
+  if (kept.al.size() == al.size()) return whole();
+  pure_form enc = encode_heap_facts(kept, true);
+  return s_->with_consumed ? simplify_all_pf(mk_pconj({enc, s_->pf})) : mk_pconj({s_->pf, enc});
 }
 
 static pure_form view_invs_hf(const std::vector<view_defn>& vds, const heap_form& hf,

@@ -24,9 +24,12 @@
 #include <iostream>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
+#include "core/cast/traverse.h"
+#include "core/cast/vars.h"
 #include "core/debug.h"
 #include "core/lib_list.h"
 #include "core/lib_print.h"
@@ -332,8 +335,62 @@ globals::mvl check_sat(const cast::pure_form& pf) {
   return check_sat_conj({pf});
 }
 
+namespace {
+
+// The variable a disequality's side names, when the side is a variable.
+const std::string* side_var(const cast::exp& e) {
+  const auto* v = cast::as<cast::Var>(e);
+  return v == nullptr ? nullptr : &v->v.name;
+}
+
+bool simple_side(const cast::exp& e) {
+  return cast::is<cast::Var>(e) || cast::is<cast::NullConst>(e) || cast::is<cast::IConst>(e);
+}
+
+}  // namespace
+
+std::vector<cast::pure_form> drop_free_disequalities(const std::vector<cast::pure_form>& pfs) {
+  // Every sort of a query is Int, so a variable met only as a side of
+  // top-level disequalities can always take a value of its own, and those
+  // disequalities then hold whatever the rest of the query says. Left out,
+  // they change no answer; a long left side's encoding is mostly such
+  // pairs, and the solver's work on them grew with their square.
+  std::vector<cast::pure_form> conjuncts;
+  for (const auto& pf : pfs)
+    for (const auto& c : cast::collect_pure_conjuncts_pf(pf)) conjuncts.push_back(c);
+  std::vector<bool> diseq(conjuncts.size(), false);
+  std::unordered_set<std::string> used;
+  for (size_t i = 0; i < conjuncts.size(); ++i) {
+    const auto* b = cast::as<cast::BinRel>(conjuncts[i]);
+    const std::string* l = b ? side_var(b->lhs) : nullptr;
+    const std::string* r = b ? side_var(b->rhs) : nullptr;
+    // x != x is false: its variable is not free to choose.
+    diseq[i] = b != nullptr && b->rel == cast::bin_rel::Ne && simple_side(b->lhs) &&
+               simple_side(b->rhs) && (l == nullptr || r == nullptr || *l != *r);
+    if (!diseq[i])
+      for (const auto& v : cast::fv_pf_x(conjuncts[i])) used.insert(v.name);
+  }
+  auto free_side = [&](const cast::exp& e) {
+    const std::string* n = side_var(e);
+    return n != nullptr && used.count(*n) == 0;
+  };
+  std::vector<cast::pure_form> kept;
+  bool dropped = false;
+  for (size_t i = 0; i < conjuncts.size(); ++i) {
+    if (diseq[i]) {
+      const auto* b = cast::as<cast::BinRel>(conjuncts[i]);
+      if (free_side(b->lhs) || free_side(b->rhs)) {
+        dropped = true;
+        continue;
+      }
+    }
+    kept.push_back(conjuncts[i]);
+  }
+  return dropped ? kept : pfs;
+}
+
 globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs) {
-  std::string script = mk_sat_script(pfs);
+  std::string script = mk_sat_script(drop_free_disequalities(pfs));
   answer a = ask(script);
   // A status read before the solver failed is not its answer to this query.
   if (a.failed) return globals::mvl::MvlUnkn;

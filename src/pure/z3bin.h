@@ -118,6 +118,10 @@ globals::mvl parse_sat_status_x(const std::string& answer);
 
 globals::mvl check_sat(const cast::pure_form& pf);
 globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs);
+// The conjuncts of the query without the disequalities that a variable of
+// their own satisfies (a variable met nowhere else); equisatisfiable. The
+// formulas themselves when there is none.
+std::vector<cast::pure_form> drop_free_disequalities(const std::vector<cast::pure_form>& pfs);
 // Validity of lhs -> rhs: lhs & !rhs unsatisfiable. Traced as "check_imply (z3bin)".
 globals::mvl check_imply(const cast::pure_form& lhs, const cast::pure_form& rhs);
 // Traced as "check_sat_and_get_model". The model is sorted by name, decreasing.

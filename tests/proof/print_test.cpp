@@ -88,7 +88,7 @@ TEST_F(PrintTest, Enumerations) {
 
 TEST_F(PrintTest, SplitsAndUnfoldingCases) {
   proof::split_rest rest{cast::mk_hform({}, {vf("ls", {"y", "z"})}), eq_xy};
-  std::string hpf = cast::pr_hf(rest.first) + " & " + pr_pf(eq_xy);
+  std::string hpf = cast::pr_hf(rest.heap()) + " & " + pr_pf(eq_xy);
   EXPECT_EQ(proof::pr_hpf(rest), hpf);
   EXPECT_EQ(proof::pr_rest(rest), hpf);
 

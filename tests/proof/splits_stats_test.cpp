@@ -47,10 +47,10 @@ TEST_F(SplitsTest, SplitsOfOneAtomGroupUnderTwoQuantifiers) {
   ASSERT_EQ(ds.size(), 2u);
   EXPECT_EQ(cast::pr_df(ds[0].data_atom), cast::pr_df(df("x", "a")));
   EXPECT_EQ(cast::pr_df(ds[1].data_atom), cast::pr_df(df("y", "b")));
-  EXPECT_EQ(pr_hf(ds[0].rest.first), pr_hf(cast::mk_hform({df("y", "b")}, {vf("ls", {"x", "y"})})));
-  EXPECT_EQ(pr_hf(ds[1].rest.first), pr_hf(cast::mk_hform({df("x", "a")}, {vf("ls", {"x", "y"})})));
+  EXPECT_EQ(pr_hf(ds[0].rest.heap()), pr_hf(cast::mk_hform({df("y", "b")}, {vf("ls", {"x", "y"})})));
+  EXPECT_EQ(pr_hf(ds[1].rest.heap()), pr_hf(cast::mk_hform({df("x", "a")}, {vf("ls", {"x", "y"})})));
   for (const auto& d : ds) {
-    EXPECT_EQ(pr_pf(d.rest.second), pr_pf(pf)) << "pure part unchanged";
+    EXPECT_EQ(pr_pf(d.rest.pure()), pr_pf(pf)) << "pure part unchanged";
     EXPECT_EQ(pr_f(d.base), pr_f(base));
     ASSERT_EQ(d.qvars.size(), 2u);
     EXPECT_TRUE(cast::is<cast::QForall>(d.qvars[0])) << "innermost group first";
@@ -59,7 +59,7 @@ TEST_F(SplitsTest, SplitsOfOneAtomGroupUnderTwoQuantifiers) {
 
   auto vs = proof::split_view(prog, f);
   ASSERT_EQ(vs.size(), 1u);
-  EXPECT_EQ(pr_hf(vs[0].rest.first), pr_hf(cast::mk_hform({df("x", "a"), df("y", "b")}, {})));
+  EXPECT_EQ(pr_hf(vs[0].rest.heap()), pr_hf(cast::mk_hform({df("x", "a"), df("y", "b")}, {})));
   EXPECT_TRUE(cast::is<cast::VrtSelf>(vs[0].recur_type));
   ASSERT_EQ(vs[0].unfold_cases.size(), 2u);
   const auto& c1 = vs[0].unfold_cases[0];
@@ -94,9 +94,9 @@ TEST_F(SplitsTest, SplitsOfAStarListTheLeftSideFirst) {
   auto ds = proof::split_data(f);
   ASSERT_EQ(ds.size(), 2u);
   EXPECT_EQ(cast::pr_df(ds[0].data_atom), cast::pr_df(df("y", "z")));
-  EXPECT_EQ(pr_hf(ds[0].rest.first), pr_hf(h2));
+  EXPECT_EQ(pr_hf(ds[0].rest.heap()), pr_hf(h2));
   EXPECT_EQ(cast::pr_df(ds[1].data_atom), cast::pr_df(df("x", "y")));
-  EXPECT_EQ(pr_hf(ds[1].rest.first), pr_hf(h1));
+  EXPECT_EQ(pr_hf(ds[1].rest.heap()), pr_hf(h1));
 }
 
 TEST_F(SplitsTest, WandIsFatal) {
@@ -127,8 +127,8 @@ TEST_F(SplitsTest, SortKeepsTiesInOrder) {
   auto ds = proof::split_data(f);
   auto sorted = lib::sortd(proof::compare_dsp, ds);
   ASSERT_EQ(sorted.size(), 2u);
-  EXPECT_EQ(sorted[0].rest.first, ds[0].rest.first);
-  EXPECT_EQ(sorted[1].rest.first, ds[1].rest.first);
+  EXPECT_EQ(sorted[0].rest.heap(), ds[0].rest.heap());
+  EXPECT_EQ(sorted[1].rest.heap(), ds[1].rest.heap());
 }
 
 TEST_F(SplitsTest, FormulaStatsOfAnEmptyHeap) {

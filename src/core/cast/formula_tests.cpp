@@ -1,6 +1,8 @@
 #include "core/cast/formula_tests.h"
 
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <variant>
 
 #include "core/cast/compare.h"
@@ -54,11 +56,27 @@ const FBase& base_of(const formula& f) {
   }
 }
 
+// Two cells at one address. Variables and constants are found by a key, other
+// roots compared one by one (eq_exp_basic relates only roots of one kind):
+// comparing every pair made each goal of a long left side quadratic.
 bool overlaid_datas(const std::vector<data_form>& dfs) {
-  std::vector<exp> roots;
+  std::unordered_set<std::string> keyed;
+  std::vector<exp> others;
   for (const auto& df : dfs) {
-    if (mem_exps(df->root, roots)) return true;
-    roots.push_back(df->root);
+    const exp& r = df->root;
+    std::optional<std::string> key;
+    if (const auto* v = as<Var>(r))
+      key = "v" + v->v.name;
+    else if (is<NullConst>(r))
+      key = "n";
+    else if (const auto* c = as<IConst>(r))
+      key = "i" + std::to_string(c->value);
+    if (key) {
+      if (!keyed.insert(*key).second) return true;
+    } else {
+      if (mem_exps(r, others)) return true;
+      others.push_back(r);
+    }
   }
   return false;
 }

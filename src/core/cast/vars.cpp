@@ -1,6 +1,8 @@
 #include "core/cast/vars.h"
 
+#include <string>
 #include <type_traits>
+#include <unordered_set>
 
 #include "core/cast/compare.h"
 #include "core/cast/defaults.h"
@@ -27,10 +29,20 @@ struct var_collector {
   bool free_only;  // skip occurrences bound by an enclosing quantifier
   vars out;
   vars bound;
+  // The names of `out` once it is long: a long left side has thousands of
+  // variables, and looking each one up in the list made a walk quadratic.
+  std::unordered_set<std::string> seen;
+  static constexpr size_t kListLookup = 32;
 
   void add(const var& v) {
     if (free_only && has_name(v.name, bound)) return;
-    if (!has_name(v.name, out)) out.push_back(v);
+    if (out.size() < kListLookup) {
+      if (!has_name(v.name, out)) out.push_back(v);
+      return;
+    }
+    if (seen.empty())
+      for (const var& o : out) seen.insert(o.name);
+    if (seen.insert(v.name).second) out.push_back(v);
   }
   void add_all(const vars& vs) {
     for (const var& v : vs) add(v);
@@ -187,10 +199,10 @@ struct func_collector {
 };
 
 var_collector free_collector() {
-  return var_collector{true, {}, {}};
+  return var_collector{true, {}, {}, {}};
 }
 var_collector all_collector() {
-  return var_collector{false, {}, {}};
+  return var_collector{false, {}, {}, {}};
 }
 
 }  // namespace

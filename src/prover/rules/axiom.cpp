@@ -13,22 +13,38 @@
 
 namespace rule {
 
-cast::pure_form invariant_assumption(const cast::program& prog, const goal& g) {
-  // The consumed and theorem-introduced instances are gone from the left
-  // side, but what their predicates guarantee still constrains it.
-  std::vector<cast::pure_form> parts{g->encoded_lhs};
+namespace {
+
+// The consumed and theorem-introduced instances are gone from the left
+// side, but what their predicates guarantee still constrains it.
+std::vector<cast::pure_form> gone_invariants(const cast::program& prog, const goal& g) {
+  std::vector<cast::pure_form> invs;
   auto add_invariants = [&](const std::vector<cast::heap_atom>& has) {
     for (const cast::heap_atom& ha : has)
       if (const auto* hv = std::get_if<cast::HView>(&ha))
-        parts.push_back(normalize::encode_view_inv_vf(prog.prog_view_defns, hv->vf));
+        invs.push_back(normalize::encode_view_inv_vf(prog.prog_view_defns, hv->vf));
   };
   add_invariants(g->consumed_hatoms);
   add_invariants(g->theorem_hatoms);
-  return cast::mk_pconj(parts);
+  return invs;
+}
+
+cast::pure_form with_invariants(const cast::pure_form& enc, std::vector<cast::pure_form> invs) {
+  invs.insert(invs.begin(), enc);
+  return cast::mk_pconj(invs);
+}
+
+}  // namespace
+
+cast::pure_form invariant_assumption(const cast::program& prog, const goal& g) {
+  return with_invariants(g->encoded_lhs.whole(), gone_invariants(prog, g));
 }
 
 rules_t choose_rule_false_left(prover_state& ps, const goal& g) {
-  cast::pure_form assumption = invariant_assumption(ps.prog, g);
+  // Only satisfiability is asked: the encoding may leave out what cannot
+  // change the answer.
+  std::vector<cast::pure_form> invs = gone_invariants(ps.prog, g);
+  cast::pure_form assumption = with_invariants(g->encoded_lhs.for_sat_with(invs), invs);
   if (puretp::check_sat(assumption) != globals::mvl::MvlFalse) return {};
   return {proof::mk_rule(proof::mk_rule_false_left(g->lhs))};
 }
@@ -37,8 +53,14 @@ rules_t choose_rule_pure_entail(prover_state& ps, const goal& g) {
   // is_emp (heap_empty): the side has no points-to atom and no predicate instance.
   if (!g->lhs_stats->is_emp || g->lhs_stats->has_known_rforms) return {};
   if (!g->rhs_stats->is_emp || g->rhs_stats->has_known_rforms) return {};
-  cast::pure_form assumption = invariant_assumption(ps.prog, g);
+  // The implication is decided on the part of the assumption connected to
+  // the right side, and its negation is a satisfiability question: the
+  // encoding may leave out what cannot change the answer.
   cast::pure_form rhs_pf = cast::extract_pf(g->rhs);
+  std::vector<cast::pure_form> invs = gone_invariants(ps.prog, g);
+  std::vector<cast::pure_form> others = invs;
+  others.push_back(rhs_pf);
+  cast::pure_form assumption = with_invariants(g->encoded_lhs.for_sat_with(others), invs);
   globals::mvl status = puretp::check_imply_slice_lhs(assumption, rhs_pf);
   if (status != globals::mvl::MvlTrue && proof::is_pmode_infer(g) &&
       (g->lhs_stats->has_unk_rforms || g->rhs_stats->has_unk_rforms)) {

@@ -51,7 +51,7 @@ class context_matcher {
     cast::pure_form inst = cast::subst_pf(w.correct_ssts, facts);
     if (cast::is_true_pf(inst)) return true;
     cast::vars open = cast::diff_vs(cast::fv_pf(inst), cast::fv(g->lhs));
-    return puretp::check_imply(g->encoded_lhs, cast::mk_pexists(open, inst)) ==
+    return puretp::check_imply(g->encoded_lhs.whole(), cast::mk_pexists(open, inst)) ==
            globals::mvl::MvlTrue;
   }
 
@@ -73,7 +73,7 @@ class context_matcher {
 
   bool complete(const unify::usubst& s) {
     unify::unification w = unify::mk_unification(s, pairs_, {});
-    if (!unify::fits(w, g_->encoded_lhs)) return false;
+    if (!unify::fits(w, g_->encoded_lhs.whole())) return false;
     unify::unification ext = u_;
     ext.correct_ssts.insert(ext.correct_ssts.end(), s.correct_ssts.begin(),
                             s.correct_ssts.end());
@@ -176,7 +176,7 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
       const auto* b = cast::as<cast::FBase>(c.vdc_form);
       if (b == nullptr || !cast::is_emp_hf(b->hf)) continue;
       cast::pure_form base = cast::mk_pexists(own, cast::subst_pf(params, b->pf));
-      if (puretp::check_imply(g->encoded_lhs, base) == globals::mvl::MvlTrue) return true;
+      if (puretp::check_imply(g->encoded_lhs.whole(), base) == globals::mvl::MvlTrue) return true;
     }
     return false;
   };
@@ -328,7 +328,7 @@ std::vector<proof::rule> pure_failure_rules(prover_state& ps, const goal& g,
   std::optional<cast::pure_form> mc =
       induction::analyze_fail_unf(g->mode, prog, h.lhs, g->lhs, u);
   if (!mc) return rs;
-  if (puretp::check_consistency(g->encoded_lhs, *mc) == globals::mvl::MvlFalse) return rs;
+  if (puretp::check_consistency(g->encoded_lhs.whole(), *mc) == globals::mvl::MvlFalse) return rs;
 
   if (g->mode == M::InferRhs || g->mode == M::InferLhs) {
     std::vector<cast::pure_form> rels, others;
@@ -401,7 +401,7 @@ std::vector<proof::rule> hypothesis_rules(prover_state& ps, const goal& g,
   std::vector<proof::rule> hypos, pure_fails, conflicts;
   for (const unify::unification& s : successes) {
     for (const unify::unification& u : complete_unification(prog, h.lhs, h.rhs, g->rhs, s)) {
-      if (!unify::fits(u, g->encoded_lhs)) continue;
+      if (!unify::fits(u, g->encoded_lhs.whole())) continue;
       if (unify::unify_pure(g->mode, prog, h.lhs, g->lhs, u)) {
         if (auto c = match_context(prog, g, h.lhs, h.context, h.context_facts, u))
           hypos.push_back(proof::mk_rule(proof::mk_rule_hypothesis(h, *c)));

@@ -22,7 +22,7 @@ goal finalize_new_goal_update_lhs(const cast::program& prog, const goal& parent,
   ng.lhs = cast::identify_instances(ng.lhs);
   ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
   ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
-  ng.encoded_lhs = normalize::encode_formula_hconsumed(prog, ng.lhs, ng.consumed_hatoms);
+  ng.encoded_lhs = normalize::lhs_encoding::with_consumed(prog, ng.lhs, ng.consumed_hatoms);
   return finalize_new_goal_common(prog, parent, std::move(ng), r);
 }
 

@@ -12,6 +12,7 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/globals_settings.h"
+#include "core/lib_lazy.h"
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 #include "pure/normalize.h"
@@ -109,10 +110,13 @@ struct right_partition {
   std::vector<cast::pure_form> dropped;
 };
 
-right_partition partition_right(const cast::FBase& b, const cast::pure_form& assumption) {
+right_partition partition_right(const cast::FBase& b, lib::lazy<cast::pure_form>& assumption) {
   std::vector<cast::pure_form> kept, dropped;
   for (const cast::pure_form& c : cast::collect_pure_conjuncts_pf(b.pf)) {
-    if (puretp::check_imply_slice_lhs(assumption, c) == globals::mvl::MvlTrue)
+    // Anything implies true; the assumption is built only for a conjunct
+    // that needs it.
+    if (is_const_true(c) ||
+        puretp::check_imply_slice_lhs(assumption.get(), c) == globals::mvl::MvlTrue)
       dropped.push_back(c);
     else
       kept.push_back(c);
@@ -195,11 +199,21 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   std::vector<cast::pure_form> dropped;
   std::vector<cast::heap_atom> atoms = cast::collect_hatom_hf(b->hf);
   atoms.insert(atoms.end(), g->consumed_hatoms.begin(), g->consumed_hatoms.end());
-  cast::pure_form assumption = normalize::encode_hatoms(ps.prog, atoms);
+  // The encoding is quadratic in the atoms, and most goals have no conjunct
+  // that needs it; the kept conjuncts join it in the order they were kept.
+  std::vector<cast::pure_form> kept_conjuncts;
+  lib::lazy<cast::pure_form> assumption([&] {
+    cast::pure_form a = normalize::encode_hatoms(ps.prog, atoms);
+    for (const cast::pure_form& c : kept_conjuncts) a = cast::mk_pconj({a, c});
+    return a;
+  });
 
   auto keep = [&](const cast::pure_form& c) {
     kept = cast::mk_hstar_f_pf(kept, c);
-    assumption = cast::mk_pconj({assumption, c});
+    if (assumption.made())
+      assumption.get() = cast::mk_pconj({assumption.get(), c});
+    else
+      kept_conjuncts.push_back(c);
   };
   // A conjunct whose variables nothing else mentions constrains nothing the
   // goal is about.
@@ -219,7 +233,7 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
       keep(c);
     } else if (isolated(c)) {
       dropped.push_back(c);
-    } else if (puretp::check_imply_slice_lhs(assumption, c) == globals::mvl::MvlTrue) {
+    } else if (puretp::check_imply_slice_lhs(assumption.get(), c) == globals::mvl::MvlTrue) {
       dropped.push_back(c);
     } else {
       keep(c);
@@ -232,8 +246,9 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
 rules_t choose_rule_drop_right(prover_state& ps, const goal& g) {
   std::optional<right_partition> part;
   if (const auto* b = cast::as<cast::FBase>(g->rhs)) {
-    cast::pure_form assumption =
-        cast::mk_pconj({g->encoded_lhs, normalize::encode_hformula(ps.prog, b->hf)});
+    lib::lazy<cast::pure_form> assumption([&] {
+      return cast::mk_pconj({g->encoded_lhs.whole(), normalize::encode_hformula(ps.prog, b->hf)});
+    });
     part = partition_right(*b, assumption);
   } else if (const auto* q = cast::as<cast::FExists>(g->rhs)) {
     if (const auto* qb = cast::as<cast::FBase>(q->body)) {
@@ -243,11 +258,13 @@ rules_t choose_rule_drop_right(prover_state& ps, const goal& g) {
       // witnesses among them. A right unfolding leaves its case's condition
       // (a disequality of free variables) here; proved while the cells that
       // imply it are still on the left, it does not outlive them.
-      cast::pure_form heap = normalize::encode_hformula(ps.prog, qb->hf);
-      bool clash = false;
-      for (const cast::var& v : cast::fv_pf(g->encoded_lhs))
-        if (cast::mem_vs(v, q->vars)) clash = true;
-      cast::pure_form assumption = clash ? heap : cast::mk_pconj({g->encoded_lhs, heap});
+      lib::lazy<cast::pure_form> assumption([&] {
+        cast::pure_form heap = normalize::encode_hformula(ps.prog, qb->hf);
+        bool clash = false;
+        for (const cast::var& v : cast::fv_pf(g->encoded_lhs.whole()))
+          if (cast::mem_vs(v, q->vars)) clash = true;
+        return clash ? heap : cast::mk_pconj({g->encoded_lhs.whole(), heap});
+      });
       right_partition p = partition_right(*qb, assumption);
       p.base = cast::mk_fexists(q->vars, p.base);
       part = std::move(p);

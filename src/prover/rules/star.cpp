@@ -36,9 +36,16 @@ bool unplanned_excl_mid_overflow(const goal& g) {
 // outer. A trivial match ends the choice at once and comes back alone when
 // `alone` says so: it is the match to make, and building the other candidates
 // (each reads the goal's statistics) would be wasted.
-template <class Split, class Mk, class Name, class Alone>
+template <class Split, class Mk, class Trivial, class Name, class Alone>
 rules_t pair_splits(const goal& g, const std::vector<Split>& ls, const std::vector<Split>& rs,
-                    Mk&& mk, Name&& name, Alone&& alone) {
+                    Mk&& mk, Trivial&& trivial, Name&& name, Alone&& alone) {
+  // The first trivial match is found before any record is built: a long
+  // left side has a split per cell, and building the records before it made
+  // each goal quadratic.
+  if (alone())
+    for (const Split& l : ls)
+      for (const Split& r : rs)
+        if (name(l) == name(r) && trivial(g, l, r)) return {proof::mk_rule(mk(g, l, r))};
   rules_t res;
   for (const Split& l : ls) {
     for (const Split& r : rs) {
@@ -59,10 +66,10 @@ goal match_subgoal(prover_state& ps, const goal& g, const Rec& r, const cast::he
                    const cast::heap_atom& rha, const cast::pure_form& eqs) {
   const cast::program& prog = ps.prog;
   proof::goal_node ng = prepare_new_goal(g);
-  ng.lhs = proof::close_split_qvars(r.lhs_qvars, cast::mk_fbase(r.lhs_rest.first, r.lhs_rest.second));
+  ng.lhs = proof::close_split_qvars(r.lhs_qvars, cast::mk_fbase(r.lhs_rest.heap(), r.lhs_rest.pure()));
   cast::formula rhs = proof::close_split_qvars(
       r.rhs_qvars,
-      cast::mk_hstar_f_pf(cast::mk_fbase(r.rhs_rest.first, r.rhs_rest.second), eqs));
+      cast::mk_hstar_f_pf(cast::mk_fbase(r.rhs_rest.heap(), r.rhs_rest.pure()), eqs));
   // Inference keeps the equalities: they name what the inferred relations
   // must relate.
   ng.rhs = normalize::simplify_all(rhs, nullptr, proof::is_pmode_infer(g));
@@ -81,6 +88,7 @@ rules_t choose_rule_star_data(prover_state& ps, const goal& g, bool all_candidat
     if (g->rule_cache && !all_candidates) return g->rule_cache->cached_star_data_rules;
     return pair_splits(
         g, g->lhs_stats->data_splits, g->rhs_stats->data_splits, proof::mk_rule_star_data,
+        proof::is_trivial_star_data,
         [](const proof::data_split& s) -> const std::string& { return s.data_atom->name; },
         [&] { return !all_candidates; });
   });
@@ -96,6 +104,7 @@ rules_t choose_rule_star_view(prover_state& ps, const goal& g, bool all_candidat
     bool alone = g->mode == proof_mode::InferRhs || !all_candidates;
     return pair_splits(
         g, g->lhs_stats->view_splits, g->rhs_stats->view_splits, proof::mk_rule_star_view,
+        proof::is_trivial_star_view,
         [](const proof::view_split& s) -> const std::string& { return s.view_atom->name; },
         [&] { return alone; });
   });
@@ -159,10 +168,10 @@ bool is_rule_star_data_useless(const goal& g, const proof::rule_star_data& r) {
     default: {
       // A match that leaves one side's rest without heap while the other
       // still has cells cannot be completed.
-      bool lrest_emp = cast::collect_hatom_hf(r.lhs_rest.first).empty();
-      bool rrest_emp = cast::collect_hatom_hf(r.rhs_rest.first).empty();
-      if (lrest_emp && !cast::collect_data_form_hf(r.rhs_rest.first).empty()) return true;
-      if (rrest_emp && !cast::collect_data_form_hf(r.lhs_rest.first).empty()) return true;
+      bool lrest_emp = r.lhs_rest.no_atoms();
+      bool rrest_emp = r.rhs_rest.no_atoms();
+      if (lrest_emp && !r.rhs_rest.no_datas()) return true;
+      if (rrest_emp && !r.lhs_rest.no_datas()) return true;
       // rhs_has_qvars: "rhs_has_exists_vars"
       return !r.has_same_args && !r.rhs_has_qvars;
     }
@@ -182,8 +191,8 @@ bool is_rule_star_view_useless(const goal& g, const proof::rule_star_view& r) {
     case proof_mode::PrfVerifyIndtLemma:
       return proof::is_latest_spatial_rule_induction(g);
     default: {
-      bool lrest_emp = cast::collect_hatom_hf(r.lhs_rest.first).empty();
-      bool rrest_emp = cast::collect_hatom_hf(r.rhs_rest.first).empty();
+      bool lrest_emp = r.lhs_rest.no_atoms();
+      bool rrest_emp = r.rhs_rest.no_atoms();
       if (lrest_emp && !rrest_emp) return true;
       if (rrest_emp && !lrest_emp) return true;
       // The right instance still has to cover cells the left side owns

@@ -114,7 +114,7 @@ rules_t apply_theorem_left(prover_state& ps, const goal& g, const proof::theorem
     unfs.insert(unfs.end(), cs.begin(), cs.end());
   }
   for (const unification& u : unfs) {
-    if (!unify::fits(u, g->encoded_lhs)) continue;
+    if (!unify::fits(u, g->encoded_lhs.whole())) continue;
     if (unify::unify_pure(g->mode, prog, th.lhs, g->lhs, u)) {
       if (auto c = match_context(prog, g, th.lhs, th.context, th.context_facts, u))
         thm_rules.push_back(proof::mk_rule(proof::mk_rule_theorem(th, *c, true)));
@@ -125,7 +125,7 @@ rules_t apply_theorem_left(prover_state& ps, const goal& g, const proof::theorem
     std::optional<cast::pure_form> mc =
         induction::analyze_fail_unf(g->mode, prog, th.lhs, g->lhs, u);
     if (!mc) continue;
-    if (puretp::check_consistency(g->encoded_lhs, *mc) == globals::mvl::MvlFalse) continue;
+    if (puretp::check_consistency(g->encoded_lhs.whole(), *mc) == globals::mvl::MvlFalse) continue;
     if (proof::has_unprocessed_unplanned_excl_mid(g)) continue;
     proof::rule seed = proof::mk_rule(proof::mk_rule_theorem(th, u, true));
     em_rules.push_back(proof::mk_rule(proof::mk_rule_excl_mid(*mc, {seed})));

@@ -96,7 +96,7 @@ rules_t choose_rule_view_right(prover_state& ps, const goal& g) {
     if (!ps.rule_filter.flags[kSwitchViewRight]) return {};
     const cast::program& prog = ps.prog;
     const auto& vds = prog.prog_view_defns;
-    cast::pure_form lhs_enc = normalize::encode_formula(prog, g->lhs);
+    normalize::lhs_encoding lhs_enc = normalize::lhs_encoding::plain(prog, g->lhs);
     rules_t res;
     for (const proof::view_split& vs : g->rhs_stats->view_splits) {
       const cast::view_form& vf = vs.view_atom;
@@ -106,7 +106,8 @@ rules_t choose_rule_view_right(prover_state& ps, const goal& g) {
         // prove it: both encodings over-approximate, so unsatisfiable means
         // impossible.
         cast::pure_form case_enc = normalize::encode_formula(prog, c.unfolded);
-        if (puretp::check_sat(cast::mk_pconj({lhs_enc, case_enc})) == mvl::MvlFalse) continue;
+        cast::pure_form both = cast::mk_pconj({lhs_enc.for_sat_with({case_enc}), case_enc});
+        if (puretp::check_sat(both) == mvl::MvlFalse) continue;
         recs.push_back(proof::mk_rule_view_right(g, vf, c));
       }
       // A single possible case involves no choice: unfolding into it only
@@ -121,7 +122,7 @@ rules_t choose_rule_view_right(prover_state& ps, const goal& g) {
       for (const proof::rule_view_right& r : recs) vrs.push_back(proof::mk_rule(r));
       res.insert(res.end(), vrs.begin(), vrs.end());
       if (proof::is_pmode_infer(g)) {
-        rules_t ems = excl_mid_rules(ps, g, lhs_enc, vf, vrs);
+        rules_t ems = excl_mid_rules(ps, g, lhs_enc.whole(), vf, vrs);
         res.insert(res.end(), ems.begin(), ems.end());
       }
     }
@@ -198,7 +199,7 @@ bool is_rule_view_right_useless(prover_state& ps, const goal& g,
     if (g->lhs_stats->num_hatoms == 0 && g->rhs_stats->num_datas > 0) return true;
     if (g->trace_stats.trace_length >= ps.threshold.min_trace_consistency) {
       cast::pure_form inv = normalize::encode_view_inv_f(ps.prog.prog_view_defns, c.case_form);
-      if (puretp::check_imply(g->encoded_lhs, inv) == mvl::MvlFalse) return true;
+      if (puretp::check_imply(g->encoded_lhs.whole(), inv) == mvl::MvlFalse) return true;
     }
     // lhs_data_match_root: "case_root_match"; lhs_data_share_args: "case_args_match"
     // Against an empty left heap, an empty base case is the only way the

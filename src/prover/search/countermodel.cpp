@@ -815,7 +815,7 @@ bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
   // distinct) belongs to the subgoal: without it a subgoal that holds only
   // thanks to them would look refuted. The goal's encoding holds those
   // facts; the cells themselves would make every model far dearer.
-  cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs);
+  cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs.whole());
   // One query per model: building a model from checks takes dozens of
   // queries over an encoding this large.
   return find_counter_model(ps.prog, lhs, sg->rhs, kSubgoalLook, true);

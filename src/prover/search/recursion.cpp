@@ -68,7 +68,7 @@ bool generalises(prover_state& ps, const goal& target, const proof::proof_tree_c
     if (!w.residue.empty()) continue;
     bool same_instances = true;
     for (const auto& [own, tag] : proof::mk_matched_tags(w)) same_instances &= own == tag;
-    if (!same_instances || !unify::fits(w, target->encoded_lhs)) continue;
+    if (!same_instances || !unify::fits(w, target->encoded_lhs.whole())) continue;
     if (unify::unify_pure(general->mode, ps.prog, general->lhs, target->lhs, w)) return true;
   }
   return false;

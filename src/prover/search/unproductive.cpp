@@ -102,7 +102,7 @@ bool is_unproductive_goal_x(prover_state& ps, const goal& g) {
       decide("detect unproductive goal by max-num-hypothesis", ps, g))
     return true;
   if (!infer_mode && ts.trace_length >= th.min_trace_consistency &&
-      puretp::check_consistency(g->encoded_lhs, encoded_rhs) == globals::mvl::MvlFalse &&
+      puretp::check_consistency(g->encoded_lhs.for_sat_with({encoded_rhs}), encoded_rhs) == globals::mvl::MvlFalse &&
       decide("detect unproductive goal by inconsitent LHS, RHS", ps, g))
     return true;
   if (is_size_increasing_consecutively(g) &&
@@ -118,7 +118,8 @@ bool is_goal_useless_x(const goal& g) {
   if (proof::is_pmode_infer(g)) {
     if (ls->has_datas && rs->is_emp) return true;
     if (proof::is_latest_spatial_rule_view_right(g)) {
-      cast::pure_form f = cast::mk_pconj({g->encoded_lhs, cast::extract_pf(g->rhs)});
+      cast::pure_form rhs_pf = cast::extract_pf(g->rhs);
+      cast::pure_form f = cast::mk_pconj({g->encoded_lhs.for_sat_with({rhs_pf}), rhs_pf});
       if (puretp::check_sat(f) == globals::mvl::MvlFalse) return true;
     }
     return false;

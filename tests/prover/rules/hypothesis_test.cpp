@@ -239,7 +239,7 @@ checkentail u -> node{b} * ls(v, u) |- ls(v, b);
   auto with_consumed = [&](proof::goal g, const std::vector<cast::heap_atom>& c) {
     proof::goal_node n = *g;
     n.consumed_hatoms = c;
-    n.encoded_lhs = normalize::encode_formula_hconsumed(prog, n.lhs, c);
+    n.encoded_lhs = normalize::lhs_encoding::with_consumed(prog, n.lhs, c);
     return std::make_shared<const proof::goal_node>(std::move(n));
   };
   proof::hypothesis h = proof::mk_hypothesis(prog, with_consumed(goal_of(prog, 0), consumed));

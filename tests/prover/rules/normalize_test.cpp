@@ -98,7 +98,7 @@ TEST(RuleUnfoldRelation, ApplierRewritesOnlyTheSidesThatHadInstances) {
   expect_subgoal_of(t.g, sub, rule_kind::UnfoldRelation);
   EXPECT_EQ(sub->lhs, t.g->lhs);
   EXPECT_EQ(sub->lhs_stats, t.g->lhs_stats);
-  EXPECT_EQ(sub->encoded_lhs, t.g->encoded_lhs);
+  EXPECT_EQ(sub->encoded_lhs.whole(), t.g->encoded_lhs.whole());
   EXPECT_NE(sub->rhs_stats, t.g->rhs_stats);
   EXPECT_TRUE(cast::collect_rform(sub->rhs).empty()) << cast::pr_f(sub->rhs);
   // P(x) is x > 0, which x > 2 implies.
@@ -294,7 +294,7 @@ TEST(RuleExistsRight, ApplierEliminatesTheBoundVariable) {
   expect_subgoal_of(t.g, sub, rule_kind::ExistsRight);
   EXPECT_EQ(cast::pr_f(sub->rhs), cast::pr_f(t.g->lhs));
   EXPECT_EQ(sub->lhs, t.g->lhs);
-  EXPECT_EQ(sub->encoded_lhs, t.g->encoded_lhs);
+  EXPECT_EQ(sub->encoded_lhs.whole(), t.g->encoded_lhs.whole());
   EXPECT_NE(sub->rhs_stats, t.g->rhs_stats);
 }
 
@@ -335,7 +335,7 @@ TEST(RuleEqualLeft, AliasOfAHeapVariable) {
                                                                cast::mk_bconst(true))))
         << cast::pr_f(sub->rhs);
     // update_all: statistics of both sides anew, the rest from the parent.
-    EXPECT_EQ(sub->encoded_lhs, g->encoded_lhs);
+    EXPECT_EQ(sub->encoded_lhs.whole(), g->encoded_lhs.whole());
     EXPECT_NE(sub->lhs_stats, g->lhs_stats);
     EXPECT_NE(sub->rhs_stats, g->rhs_stats);
   }

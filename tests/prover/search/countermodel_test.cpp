@@ -154,7 +154,7 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
                                   "checkentail x -> node{z} * y -> node{z} |- emp;\n")
                                  .ents[0];
     n.consumed_hatoms = cast::collect_hatom(cells.ent_lhs);
-    n.encoded_lhs = normalize::encode_formula_hconsumed(prog, n.lhs, n.consumed_hatoms);
+    n.encoded_lhs = normalize::lhs_encoding::with_consumed(prog, n.lhs, n.consumed_hatoms);
   });
   proof::goal out_of_context = mk_goal(prog, src.ents[2]);
   proof::prover_state ps = proof::mk_prover_state(prog, wrong_match);

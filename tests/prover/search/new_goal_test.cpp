@@ -149,19 +149,19 @@ TEST_F(NewGoalTest, StatisticsRecomputedOnlyForTheReplacedSides) {
   goal l = run(fin::lhs);
   EXPECT_TRUE(l->lhs_stats->is_emp);
   EXPECT_EQ(l->rhs_stats, p->rhs_stats);
-  EXPECT_NE(cast::pr_pf(l->encoded_lhs), cast::pr_pf(p->encoded_lhs));
+  EXPECT_NE(cast::pr_pf(l->encoded_lhs.whole()), cast::pr_pf(p->encoded_lhs.whole()));
   EXPECT_LT(l->goal_stats.num_hatoms, p->goal_stats.num_hatoms);
 
   goal r = run(fin::rhs);
   EXPECT_EQ(r->lhs_stats, p->lhs_stats);
   EXPECT_TRUE(r->rhs_stats->is_emp);
-  EXPECT_EQ(cast::pr_pf(r->encoded_lhs), cast::pr_pf(p->encoded_lhs));
+  EXPECT_EQ(cast::pr_pf(r->encoded_lhs.whole()), cast::pr_pf(p->encoded_lhs.whole()));
 
   // Both sides replaced: goal statistics and encoding stay the parent's.
   goal a = run(fin::all);
   EXPECT_TRUE(a->lhs_stats->is_emp);
   EXPECT_TRUE(a->rhs_stats->is_emp);
-  EXPECT_EQ(cast::pr_pf(a->encoded_lhs), cast::pr_pf(p->encoded_lhs));
+  EXPECT_EQ(cast::pr_pf(a->encoded_lhs.whole()), cast::pr_pf(p->encoded_lhs.whole()));
   EXPECT_EQ(a->goal_stats.num_hatoms, p->goal_stats.num_hatoms);
 }
 

@@ -1,6 +1,8 @@
 #include "core/memory_budget.h"
 
+#include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/globals_settings.h"
@@ -24,8 +26,16 @@ int64_t half_physical_memory_mb() {
   static const int64_t mb = [] {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page <= 0) return int64_t{4096};
-    return static_cast<int64_t>(pages) / 2 * page / (int64_t{1} << 20);
+    int64_t half = int64_t{4096};
+    if (pages > 0 && page > 0) half = static_cast<int64_t>(pages) / 2 * page / (int64_t{1} << 20);
+    // Under a limit on the process's memory, allocation fails long before
+    // the machine is half full: the search must stop first, with Unknown.
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+      struct rlimit rl {};
+      if (getrlimit(resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        half = std::min(half, static_cast<int64_t>(rl.rlim_cur / 2 / (rlim_t{1} << 20)));
+    }
+    return half;
   }();
   return mb;
 }

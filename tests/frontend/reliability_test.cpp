@@ -201,6 +201,45 @@ TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
     EXPECT_TRUE(gone_within(solver, 1)) << "solver " << solver << " outlived the prover";
 }
 
+// A long left side is looked at for a counter-model before the search, and
+// the look's every step grows with the atoms; a stop signal during it ends
+// the run within moments all the same, and takes the solver along.
+TEST(Signals, StopDuringTheLookAtALongLeftSide) {
+  std::string dir = testsupport::make_temp_dir();
+  const std::string real = testsupport::find_in_path("z3");
+  ASSERT_FALSE(real.empty());
+  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nexec \"" +
+                                           real + "\" \"$@\"\n");
+  chmod((dir + "/z3").c_str(), 0755);
+  std::string chain;
+  const int cells = 1000;
+  for (int i = 1; i <= cells; ++i)
+    chain += (i > 1 ? " * x" : "x") + std::to_string(i) + " -> node{" +
+             (i < cells ? "x" + std::to_string(i + 1) : std::string("null")) + "}";
+  testsupport::write_file(dir + "/cells.ss",
+                          "data node { node next; };\n"
+                          "pred ls(x, y) := x = y \\/ (exists u. x -> node{u} * ls(u, y));\n"
+                          "checkentail " + chain + " |- ls(x1, null);\n");
+  int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(out, 0);
+  pid_t prover = spawn_talvenor({"cells.ss"}, dir, dir, out);
+  close(out);
+  ASSERT_GT(prover, 0);
+  for (int i = 0; i < 500; ++i) {
+    if (testsupport::read_file(dir + "/out").find("[+] CheckEntail") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(running(prover)) << "the check ended before the signal";
+  kill(prover, SIGTERM);
+  auto [st, ended] = end_within(prover, 2.0);
+  if (!ended) ADD_FAILURE() << "the prover went on for more than 2 s after SIGTERM";
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+  EXPECT_EQ(testsupport::read_file(dir + "/out").find("==> Result"), std::string::npos);
+  for (pid_t solver : pids_in(dir + "/solver.pid"))
+    EXPECT_TRUE(gone_within(solver, 1)) << "solver " << solver << " outlived the prover";
+}
+
 // ---- solvers that misbehave ---------------------------------------------------------
 
 struct RunOutcome {

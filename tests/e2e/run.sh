@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the prover once per fixture NAME.out in this folder and compares, byte
-# for byte, what it prints with NAME.out (standard output) and with NAME.err
-# (standard error, only when that file exists), and its exit status with
-# NAME.status (0 when absent). NAME.args, when present, holds the options, one per line; the
-# source file NAME.ss, when present, comes after them. NAME.env, when present,
+# Runs the prover once per fixture NAME.out in this folder (or once per NAME
+# given after the program) and compares, byte for byte, what it prints with
+# NAME.out (standard output) and with NAME.err (standard error, only when that
+# file exists), and its exit status with NAME.status (0 when absent).
+# NAME.args, when present, holds the options, one per line; the source file
+# NAME.ss, when present, comes after them. NAME.env, when present,
 # holds VAR=value lines set in the prover's environment. The prover is run
 # under the name "talvenor", so texts that show the invocation name are fixed.
 # NAME.files, when present, lists files (one per line) that the run may write:
@@ -22,7 +23,8 @@
 # synthesis, entailment and relation inference and heap unification, up to the
 # next command or statistics block, become the one line " ==> Result: <results>".
 set -u
-bin=${1:?usage: run.sh PATH-TO-TALVENOR}
+bin=${1:?usage: run.sh PATH-TO-TALVENOR [NAME...]}
+shift
 case "$bin" in
   /*) ;;
   *) bin="$PWD/$bin" ;;
@@ -82,9 +84,19 @@ mask() {
     { print }
   '
 }
-for expected in *.out; do
-  [ -e "$expected" ] || continue
-  name=${expected%.out}
+# Each fixture is its own CTest entry: entries run side by side, so a run
+# writes only its private temporary files and the files its NAME.files lists.
+if [ "$#" -eq 0 ]; then
+  set -- *.out
+  set -- "${@%.out}"
+fi
+for name in "$@"; do
+  expected=$name.out
+  if [ ! -e "$expected" ]; then
+    fail=$((fail + 1))
+    echo "FAIL: $name (no fixture $expected)"
+    continue
+  fi
   args=()
   if [ -e "$name.args" ]; then
     while IFS= read -r line || [ -n "$line" ]; do

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "prover/program_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const list_program = R"(data node { node next; };
-pred ls(x, y) := emp & x = y \/ (exists u. x -> node{u} * ls(u, y) & x != y);
-checkentail ls(x, y) * y -> node{null} |- ls(x, null);
+const std::string list_program =
+    program_fixture::kLists + R"(checkentail ls(x, y) * y -> node{null} |- ls(x, null);
 )";
 
 // The value printed after `label` in the last statistics block, or -1.
@@ -168,7 +168,7 @@ done
 // the consistency checks of "--mode-consistent", which find nothing wrong.
 TEST(OptionEffects, AcceptedWithoutVisibleEffect) {
   const std::string dir = testsupport::make_temp_dir();
-  const std::string file = write_program(dir, std::string(list_program) +
+  const std::string file = write_program(dir, list_program +
                                                   "checkentail x -> node{y} |- emp;\n"
                                                   "checksat x -> node{y} * x -> node{z};\n");
   testsupport::RunResult base = testsupport::run_talvenor({file}, "", dir);

@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/interrupt.h"
 #include "frontend/syntax/parser.h"
+#include "prover/program_fixture.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -174,9 +175,7 @@ TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
   chmod((dir + "/z3").c_str(), 0755);
   testsupport::write_file(
       dir + "/ls.ss",
-      "data node { node next; };\n"
-      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n"
-      "checkentail ls(x, y) * y -> node{null} |- ls(x, null);\n");
+      program_fixture::kLists + "checkentail ls(x, y) * y -> node{null} |- ls(x, null);\n");
   int in[2];  // the prover's standard input: open, and nothing is ever written
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
   int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -340,8 +339,7 @@ done | "$REAL" "$@" | {
   // or "0<n", which the base case (x = y; n = 0) does not imply, keeps that
   // condition among its excluded-middle cases.
   const std::string preds =
-      "data node { node next; };\n"
-      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n"
+      program_fixture::kLists +
       "pred lsn(x, n) := emp & n = 0 \\/ (exists u. x -> node{u} * lsn(u, n - 1) & 0 < n);\n";
   const std::string plain_dir = testsupport::make_temp_dir();
   testsupport::write_file(plain_dir + "/preds.ss", preds);

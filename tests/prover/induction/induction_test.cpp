@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "induction_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/unify/unify.h"
 
 namespace {
 
-using induction_fixture::SearchTest;
 using globals::proof_mode;
+using program_fixture::with;
+using program_fixture::induction_tests::SearchTest;
 
 class InductionChecks : public SearchTest {};
 
@@ -66,7 +67,7 @@ TEST_F(InductionChecks, DecreaseNeedsACellMatchedSinceTheNewestInduction) {
 TEST_F(InductionChecks, DecreasingConditionResidueAndMutualInduction) {
   auto prog = program("checkentail ls(x, y) * y -> node{z} |- ls(x, z);");
   proof::goal g = goal_of(prog);
-  g = with_node(g, [](proof::goal_node& n) {
+  g = with(g, [](proof::goal_node& n) {
     n.trace = trace_of({proof::rule_kind::ViewLeft, proof::rule_kind::Induction});
   });
   unify::unification view_residue{{}, {}, {cast::mk_hview("ls", {cast::exp_zero()})}, {}};

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/debug.h"
-#include "induction_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 
 namespace {
 
-using induction_fixture::SearchTest;
+using program_fixture::induction_tests::SearchTest;
 
 // Segments that forbid cycles (x != y in the step), so that a segment's end
 // is never one of its cells; p and q recurse without consuming a cell.

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "induction_fixture.h"
 #include "prover/induction/induction.h"
+#include "prover/program_fixture.h"
 
 namespace {
 
-using induction_fixture::SearchTest;
+using program_fixture::induction_tests::SearchTest;
 using proof::proof_tree_core;
 
 class WellFounded : public SearchTest {

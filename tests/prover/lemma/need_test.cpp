@@ -10,12 +10,13 @@
 #include "core/lib_list.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
-#include "prover/lemma/lemma_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/search/search.h"
 
 namespace {
 
-using namespace lemma_fixture;
+using namespace program_fixture;
+using namespace program_fixture::lemma_tests;
 using cast::lemma_template;
 using globals::lemma_typ;
 using globals::proof_mode;

@@ -6,13 +6,14 @@
 
 #include "core/cast/cast.h"
 #include "core/globals.h"
-#include "prover/lemma/lemma_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
 
 namespace {
 
-using namespace lemma_fixture;
+using namespace program_fixture;
+using namespace program_fixture::lemma_tests;
 using globals::mvl;
 
 const char* kDefs = R"(

@@ -11,13 +11,14 @@
 #include "core/lib_time.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
-#include "prover/lemma/lemma_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
 
 namespace {
 
-using namespace lemma_fixture;
+using namespace program_fixture;
+using namespace program_fixture::lemma_tests;
 using globals::lemma_typ;
 using globals::mvl;
 
@@ -78,12 +79,11 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndIsNotCounted) {
 // Segments without the x != y step, and segments with their length: a
 // segment splits into two and two consecutive ones combine, so lemmas of
 // both kinds exist and the command must find them.
-const char* kSegDefs = R"(
-data node { node next; };
-pred lsd(x, y) := emp & x = y \/ (exists u. x -> node{u} * lsd(u, y));
+const std::string kSegDefs =
+    kNode + R"(pred lsd(x, y) := emp & x = y \/ (exists u. x -> node{u} * lsd(u, y));
 pred lsn(x, y, n) := emp & x = y & n = 0 \/ (exists u. x -> node{u} * lsn(u, y, n - 1));
-pred ls(x, y) := emp & x = y \/ (exists u. x -> node{u} * ls(u, y) & x != y);
-pred lsr(x, y) := emp & x = y \/ (exists u. lsr(x, u) * u -> node{y} & x != y);
+)" + kLs +
+    R"(pred lsr(x, y) := emp & x = y \/ (exists u. lsr(x, u) * u -> node{y} & x != y);
 )";
 
 // A template inferred to its end counts its time under its own kind only.

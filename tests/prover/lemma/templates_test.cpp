@@ -9,11 +9,12 @@
 #include "core/globals.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
-#include "prover/lemma/lemma_fixture.h"
+#include "prover/program_fixture.h"
 
 namespace {
 
-using namespace lemma_fixture;
+using namespace program_fixture;
+using namespace program_fixture::lemma_tests;
 using cast::lemma_template;
 using globals::lemma_typ;
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "infer_entail_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/relation/infer_entail.h"
 #include "prover/relation/relation.h"
 
 namespace {
 
 using globals::mvl;
-using infer_entail_fixture::InferEntailTest;
+using program_fixture::infer_entail_tests::InferEntailTest;
 
 // A cell followed by a segment is a segment only when the segment's two
 // ends differ.

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "infer/absorbed.h"
+#include "prover/program_fixture.h"
 #include "prover/relation/relation.h"
 #include "pure/normalize.h"
-#include "relation_fixture.h"
 
 namespace {
 
 using cast::pure_form;
 using cast::rel_defn;
 using globals::mvl;
-using relation_fixture::is_farkas;
-using relation_fixture::is_iprover;
-using relation_fixture::request;
-using relation_fixture::RelationTest;
+using program_fixture::relation_tests::is_farkas;
+using program_fixture::relation_tests::is_iprover;
+using program_fixture::relation_tests::RelationTest;
+using program_fixture::relation_tests::request;
 
 class InferRelsTest : public RelationTest {
  protected:

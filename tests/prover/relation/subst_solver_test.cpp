@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "prover/program_fixture.h"
 #include "prover/relation/relation.h"
-#include "relation_fixture.h"
 
 namespace {
 
 using cast::pure_form;
 using cast::rel_defn;
-using relation_fixture::request;
-using relation_fixture::RelationTest;
+using program_fixture::relation_tests::RelationTest;
+using program_fixture::relation_tests::request;
 
 using alternatives = std::vector<std::vector<rel_defn>>;
 

@@ -5,19 +5,20 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "infer_entail_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/relation/infer_entail.h"
 
 namespace {
 
 using globals::mvl;
-using infer_entail_fixture::InferEntailTest;
+using program_fixture::infer_entail_tests::InferEntailTest;
 
 const char* kCellSegment = "inferentail [basic] x -> node{y} * ls(y, z) & R(x, z) |- ls(x, z);";
 
 class VerifyTest : public InferEntailTest {
  protected:
-  static proof::verify_ifent verify(proof::infer_state& st, const infer_entail_fixture::command& c,
+  static proof::verify_ifent verify(proof::infer_state& st,
+                                    const program_fixture::infer_entail_tests::command& c,
                                     const std::vector<cast::rel_defn>& rds) {
     return prover::verify_relations(st, c.prog, goal_of(c), rds);
   }

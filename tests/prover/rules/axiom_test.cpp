@@ -8,15 +8,16 @@
 #include "core/cast/cast.h"
 #include "core/globals_settings.h"
 #include "proof/proof.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
-#include "prover/rules/rule_goal_fixture.h"
 #include "pure/puretp.h"
 
 namespace {
 
 using globals::mvl;
 using proof::rule_kind;
-using namespace rule_goal_fixture;
+using namespace program_fixture;
+using namespace program_fixture::rule_tests;
 
 // ---- false-left --------------------------------------------------------------
 

@@ -2,13 +2,14 @@
 
 #include <variant>
 
-#include "prover/induction/induction_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
 
 namespace {
 
 using globals::proof_mode;
-using induction_fixture::SearchTest;
+using program_fixture::with;
+using program_fixture::induction_tests::SearchTest;
 
 class RuleExclMid : public SearchTest {};
 
@@ -66,7 +67,7 @@ checkentail ls(x, y) |- ls(a, b);
   inductive_case.cases.clear();
   for (const auto& c : ind.cases) (c.base_case ? base_case : inductive_case).cases.push_back(c);
   auto after = [&](const proof::rule_induction& r, const proof::goal& base) {
-    return with_node(base, [&](proof::goal_node& n) {
+    return with(base, [&](proof::goal_node& n) {
       n.trace.insert(n.trace.begin(), proof::mk_trace_item(base, proof::mk_rule(r)));
       n.trace_stats = proof::mk_trace_stats(prog, n.trace);
     });
@@ -83,7 +84,7 @@ checkentail ls(x, y) |- ls(a, b);
   EXPECT_TRUE(rule::is_rule_excl_mid_useless(ps, after(base_case, goal_of(prog, 1)), em));
 
   // Once a split on this hypothesis is on the path, another is useless.
-  proof::goal split_before = with_node(after_base, [&](proof::goal_node& n) {
+  proof::goal split_before = with(after_base, [&](proof::goal_node& n) {
     n.trace.push_back(proof::mk_trace_item(g, proof::mk_rule(em)));
     n.trace_stats = proof::mk_trace_stats(prog, n.trace);
   });

@@ -2,11 +2,12 @@
 // its application gives, and when one is pruned.
 #include <gtest/gtest.h>
 
-#include "prover/rules/theorem_fixture.h"
+#include "prover/program_fixture.h"
 
 namespace {
 
-using namespace theorem_fixture;
+using namespace program_fixture;
+using namespace program_fixture::theorem_tests;
 using globals::proof_mode;
 using proof::rule_gen_left;
 
@@ -113,11 +114,11 @@ TEST_F(ChooseGenLeft, ProveUnsatStopsPastTheTraceLimit) {
   auto ps = proof::mk_prover_state(prog, g0);
   const int64_t limit = ps.threshold.max_trace_length;
   for (int64_t len : {limit, limit + 1}) {
-    auto g = edit(g0, [&](proof::goal_node& n) { n.trace_stats.trace_length = len; });
+    auto g = with(g0, [&](proof::goal_node& n) { n.trace_stats.trace_length = len; });
     EXPECT_EQ(rule::choose_rule_gen_left(ps, g).size(), len > limit ? 0u : 1u) << len;
   }
   // other modes have no such limit
-  auto ge = edit(goal_of(prog, "ls(a, b) & c > 1 |- ls(a, b)"),
+  auto ge = with(goal_of(prog, "ls(a, b) & c > 1 |- ls(a, b)"),
                  [&](proof::goal_node& n) { n.trace_stats.trace_length = limit + 1; });
   EXPECT_EQ(rule::choose_rule_gen_left(ps, ge).size(), 1u);
 }
@@ -237,11 +238,11 @@ TEST_F(GenLeftUseless, OnlyProvingEntailmentsAndUnsatKeepIt) {
       {proof_mode::ProveEntail, false},       {proof_mode::ProveUnsat, false},
   };
   for (const auto& c : cases) {
-    auto g = edit(g0, [&](proof::goal_node& n) { n.mode = c.mode; });
+    auto g = with(g0, [&](proof::goal_node& n) { n.mode = c.mode; });
     EXPECT_EQ(rule::is_rule_gen_left_useless(ps, g, r), c.useless) << globals::pr_proof_mode(c.mode);
   }
   // after a time-out, and whenever the setting is off
-  auto late = edit(g0, [&](proof::goal_node& n) { n.after_timeout = true; });
+  auto late = with(g0, [&](proof::goal_node& n) { n.after_timeout = true; });
   EXPECT_TRUE(rule::is_rule_gen_left_useless(ps, late, r));
   globals::failure_hypothesis_check = false;
   EXPECT_TRUE(rule::is_rule_gen_left_useless(ps, g0, r));
@@ -256,7 +257,7 @@ TEST_F(GenLeftUseless, TraceLengthLimits) {
   proof::rule earlier = proof::mk_rule(weaken);
   proof::rule other = proof::mk_rule(proof::mk_rule_emp_left(g0->lhs));
   auto at = [&](int64_t len, const proof::rule& in_trace) {
-    return edit(g0, [&](proof::goal_node& n) {
+    return with(g0, [&](proof::goal_node& n) {
       n.trace = {item(g0, in_trace)};
       n.trace_stats.trace_length = len;
     });

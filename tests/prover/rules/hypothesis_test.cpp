@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "prover/induction/induction_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
 #include "prover/unify/unify.h"
 #include "pure/normalize.h"
@@ -11,7 +11,8 @@
 namespace {
 
 using globals::proof_mode;
-using induction_fixture::SearchTest;
+using program_fixture::with;
+using program_fixture::induction_tests::SearchTest;
 
 class RuleHypothesis : public SearchTest {
  protected:
@@ -87,7 +88,7 @@ TEST_F(RuleHypothesis, HypothesisBehindACaseSplitIsNotTriedAgain) {
   ASSERT_FALSE(rule::choose_rule_hypothesis(ps, sg).empty());
   proof::rule split = proof::mk_rule(
       proof::mk_rule_excl_mid(cast::mk_bconst(true), {}, sg->hypotheses.front().hypothesis_id));
-  proof::goal after = with_node(sg, [&](proof::goal_node& n) {
+  proof::goal after = with(sg, [&](proof::goal_node& n) {
     n.trace.insert(n.trace.begin(), proof::mk_trace_item(sg, split));
   });
   EXPECT_TRUE(rule::choose_rule_hypothesis(ps, after).empty());
@@ -98,7 +99,7 @@ TEST_F(RuleHypothesis, CachedListIsReturnedAsItIs) {
   proof::goal g = goal_of(prog);
   proof::prover_state ps = proof::mk_prover_state(prog, g);
   proof::rule marker = proof::mk_rule(proof::mk_rule_gen_left(g->lhs, true));
-  proof::goal cached = with_node(g, [&](proof::goal_node& n) {
+  proof::goal cached = with(g, [&](proof::goal_node& n) {
     n.rule_cache = proof::spatial_rule_cache{{}, {}, {marker}, {}};
   });
   auto rs = rule::choose_rule_hypothesis(ps, cached);
@@ -169,7 +170,7 @@ checkentail x -> n8{p1, p2, p3, p4, p5, p6, p7, p8} |- x -> n8{p1, p2, p3, p4, p
   proof::prover_state ps = proof::mk_prover_state(prog, target);
   auto with_hypothesis_of = [&](size_t i) {
     proof::hypothesis h = proof::mk_hypothesis(prog, goal_of(prog, i));
-    return with_node(target, [&](proof::goal_node& n) { n.hypotheses = {h}; });
+    return with(target, [&](proof::goal_node& n) { n.hypotheses = {h}; });
   };
   proof::goal three = with_hypothesis_of(0);
   auto rs = rule::choose_rule_hypothesis(ps, three);
@@ -212,14 +213,13 @@ TEST_F(RuleHypothesis, Uselessness) {
   // Left-side inference gains nothing from a match that leaves no residue.
   EXPECT_TRUE(rule::is_rule_hypothesis_useless(goal_of(prog, 0, proof_mode::InferLhs), r));
   // Two hypothesis steps in a row are pointless while verifying a lemma.
-  proof::goal after = with_node(goal_of(prog, 0, proof_mode::ProveVerifyLemma),
-                                [&](proof::goal_node& n) {
-                                  n.trace.insert(n.trace.begin(),
-                                                 proof::mk_trace_item(g, proof::mk_rule(r)));
-                                });
+  proof::goal after =
+      with(goal_of(prog, 0, proof_mode::ProveVerifyLemma), [&](proof::goal_node& n) {
+        n.trace.insert(n.trace.begin(), proof::mk_trace_item(g, proof::mk_rule(r)));
+      });
   EXPECT_TRUE(rule::is_rule_hypothesis_useless(after, r));
   EXPECT_FALSE(rule::is_rule_hypothesis_useless(
-      with_node(g, [&](proof::goal_node& n) { n.trace = after->trace; }), r));
+      with(g, [&](proof::goal_node& n) { n.trace = after->trace; }), r));
 }
 
 }  // namespace

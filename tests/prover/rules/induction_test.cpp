@@ -2,13 +2,14 @@
 
 #include <variant>
 
-#include "prover/induction/induction_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
 
 namespace {
 
 using globals::proof_mode;
-using induction_fixture::SearchTest;
+using program_fixture::with;
+using program_fixture::induction_tests::SearchTest;
 
 class RuleInduction : public SearchTest {};
 
@@ -125,7 +126,7 @@ TEST_F(RuleInduction, UselessAfterTheClosingPattern) {
   ASSERT_EQ(inductive.cases.size(), 1u);
   proof::rule ri = proof::mk_rule(inductive);
   auto with_trace = [&](size_t n) {
-    return with_node(g0, [&](proof::goal_node& node) {
+    return with(g0, [&](proof::goal_node& node) {
       for (size_t i = 0; i < n; ++i) node.trace.push_back(proof::mk_trace_item(g0, ri));
       node.trace_stats = proof::mk_trace_stats(prog, node.trace);
     });

@@ -9,7 +9,7 @@
 #include "core/cast/cast.h"
 #include "core/globals_settings.h"
 #include "proof/proof.h"
-#include "prover/rules/rule_goal_fixture.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
 #include "pure/puretp.h"
 
@@ -17,7 +17,8 @@ namespace {
 
 using globals::mvl;
 using proof::rule_kind;
-using namespace rule_goal_fixture;
+using namespace program_fixture;
+using namespace program_fixture::rule_tests;
 
 // Every subgoal: a fresh identifier, no pre-computed rules, one more trace
 // item that records the parent's sides and the rule applied.

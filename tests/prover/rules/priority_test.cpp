@@ -11,24 +11,21 @@
 #include "core/globals.h"
 #include "frontend/pipeline.h"
 #include "proof/proof.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
 using proof::priority;
 using rule_t = proof::rule;
-using search_fixture::edit;
-using search_fixture::item;
-using search_fixture::wrap;
+using program_fixture::item;
+using program_fixture::with;
+using program_fixture::wrap;
 constexpr priority High = priority::PrioHigh;
 constexpr priority Low = priority::PrioLow;
 constexpr priority Equal = priority::PrioEqual;
 
-const char* const program_text = R"(
-data node { node next; };
-pred ls(x, y) := emp & x = y
-  \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+const std::string program_text = program_fixture::kLists + R"(
 pred lsx(a, b, c, d) := emp & a = b
   \/ (exists u. a -> node{u} * lsx(u, b, c, d) & a != b);
 checkentail x -> node{y} * ls(y, z) * lsx(x, y, z, w) |- ls(x, z) * z -> node{w};
@@ -36,9 +33,9 @@ checkentail ls(x, y) |- ls(x, y) * ls(y, z) * ls(z, w);
 )";
 
 struct world {
-  search_fixture::source src = search_fixture::load(program_text);
-  proof::goal g = search_fixture::mk_goal(src.prog, src.ents.at(0));
-  proof::goal g_small = search_fixture::mk_goal(src.prog, src.ents.at(1));
+  program_fixture::search_tests::source src = program_fixture::search_tests::load(program_text);
+  proof::goal g = program_fixture::mk_goal(src.prog, src.ents.at(0));
+  proof::goal g_small = program_fixture::mk_goal(src.prog, src.ents.at(1));
   proof::prover_state ps = proof::mk_prover_state(src.prog, g);
 
   cast::data_form ldata() const { return g->lhs_stats->datas.at(0); }
@@ -154,7 +151,7 @@ TEST(PriorityMatrix, MirrorLawOverEveryOrderedPairOfKinds) {
       {"infer rhs, empty trace", globals::proof_mode::InferRhs, {}},
   };
   for (const setting& s : settings) {
-    proof::goal g = edit(w.g, [&](proof::goal_node& n) {
+    proof::goal g = with(w.g, [&](proof::goal_node& n) {
       n.mode = s.mode;
       n.trace.clear();
       for (const proof::rule& r : s.trace) n.trace.push_back(item(r, 4));
@@ -225,7 +222,7 @@ TEST(PriorityMatrix, ViewRightVsHypoAfterInductionByArity) {
   auto rs = w.records(0);
   proof::rule_induction in = std::get<proof::rule_induction>(rs[4]->v);
   in.view = w.ls_view();
-  proof::goal g = edit(w.g, [&](proof::goal_node& n) {
+  proof::goal g = with(w.g, [&](proof::goal_node& n) {
     n.trace = {item(wrap(in), 4)};
     n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
   });
@@ -250,7 +247,7 @@ TEST(PriorityMatrix, StarViewVsHypoInInferenceCountsTheTrace) {
   sv.all_args_match = false;
   const rule_t ind = rs[4], hyp = rs[5];
   auto with_trace = [&](std::vector<proof::rule> trace) {
-    return edit(w.g, [&](proof::goal_node& n) {
+    return with(w.g, [&](proof::goal_node& n) {
       n.mode = globals::proof_mode::InferAll;
       n.trace.clear();
       for (const auto& r : trace) n.trace.push_back(item(r, 4));
@@ -272,7 +269,7 @@ TEST(PriorityMatrix, StarViewPairWithPlanFavoursTheFirst) {
   sv.trivial = false;
   sv.all_args_match = true;
   sv.has_same_args = true;
-  proof::goal g = edit(w.g, [&](proof::goal_node& n) { n.unifying_plan.resize(1); });
+  proof::goal g = with(w.g, [&](proof::goal_node& n) { n.unifying_plan.resize(1); });
   EXPECT_EQ(rule::compare_rule(w.ps, g, wrap(sv), wrap(sv)), High);
   EXPECT_EQ(rule::compare_rule(w.ps, w.g, wrap(sv), wrap(sv)), Equal);
 }

@@ -8,13 +8,14 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "proof/proof.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
-#include "prover/rules/spatial_fixture.h"
 #include "pure/puretp.h"
 
 namespace {
 
-using namespace spatial_fixture;
+using namespace program_fixture;
+using namespace program_fixture::spatial_tests;
 using globals::mvl;
 using globals::proof_mode;
 

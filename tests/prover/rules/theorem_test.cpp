@@ -2,11 +2,12 @@
 // application does to the goal, and when one is pruned.
 #include <gtest/gtest.h>
 
-#include "prover/rules/theorem_fixture.h"
+#include "prover/program_fixture.h"
 
 namespace {
 
-using namespace theorem_fixture;
+using namespace program_fixture;
+using namespace program_fixture::theorem_tests;
 using proof::rule_theorem;
 using globals::proof_mode;
 
@@ -77,7 +78,7 @@ TEST_F(ChooseTheorem, QuantifiedLeftSideGetsNoTheorem) {
   auto g = goal_of(prog, "lsr(a, null) |- ls(a, null)");
   auto ps = proof::mk_prover_state(prog, g);
   auto a = cast::fv(g->lhs).at(0);
-  auto q = edit(g, [&](proof::goal_node& n) { n.lhs = cast::mk_fexists({a}, n.lhs); });
+  auto q = with(g, [&](proof::goal_node& n) { n.lhs = cast::mk_fexists({a}, n.lhs); });
   ASSERT_TRUE(cast::is<cast::FExists>(q->lhs));
   EXPECT_TRUE(rule::choose_rule_theorem(ps, q).empty());
 }
@@ -87,7 +88,7 @@ TEST_F(ChooseTheorem, CachedListIsReturnedUnchecked) {
   auto g = goal_of(prog, "lsr(a, null) |- ls(a, null)");
   auto ps = proof::mk_prover_state(prog, g);
   proof::rule marker = proof::mk_rule(proof::mk_rule_gen_left(g->lhs, true));
-  auto c = edit(g, [&](proof::goal_node& n) {
+  auto c = with(g, [&](proof::goal_node& n) {
     n.rule_cache = proof::spatial_rule_cache{{}, {}, {}, {marker}};
   });
   auto rs = rule::choose_rule_theorem(ps, c);
@@ -117,7 +118,7 @@ TEST_F(ChooseTheorem, ATheoremUsedOnOneSideIsNotUsedOnTheOther) {
   const auto& th = find_theorem(ps, "tail_to_head");
   for (bool used_left : {true, false}) {
     proof::rule used = proof::mk_rule(proof::mk_rule_theorem(th, unf({}), used_left));
-    auto h = edit(g, [&](proof::goal_node& n) { n.trace = {item(g, used)}; });
+    auto h = with(g, [&](proof::goal_node& n) { n.trace = {item(g, used)}; });
     auto rs = theorem_rules(rule::choose_rule_theorem(ps, h));
     ASSERT_FALSE(rs.empty()) << used_left;
     for (const auto& r : rs) EXPECT_EQ(r.left, used_left);
@@ -165,7 +166,7 @@ TEST_F(ProcessTheorem, OnTheLeftReplacesTheMatchAndTheTheoremAtoms) {
   const auto& th = find_theorem(ps, "tail_to_head");
   auto pt_b = cast::mk_hatom_vf(cast::mk_view_form("pt", {var_exp("b")}));
   auto old = cast::mk_hatom_vf(cast::mk_view_form("pt", {var_exp("old")}));
-  auto g = edit(g0, [&](proof::goal_node& n) { n.theorem_hatoms = {old}; });
+  auto g = with(g0, [&](proof::goal_node& n) { n.theorem_hatoms = {old}; });
   cast::subst s{{theorem_arg(th, true, 0, 0), var_exp("a")},
                 {theorem_arg(th, true, 0, 1), cast::mk_null(globals::no_pos())}};
   auto r = proof::mk_rule_theorem(th, unf(s, {pt_b}), true);
@@ -199,7 +200,7 @@ TEST_F(ProcessTheorem, OnTheRightLeavesTheLeftSideAlone) {
   auto ps = proof::mk_prover_state(prog, g0);
   const auto& th = find_theorem(ps, "tail_to_head");
   auto old = cast::mk_hatom_vf(cast::mk_view_form("pt", {var_exp("old")}));
-  auto g = edit(g0, [&](proof::goal_node& n) { n.theorem_hatoms = {old}; });
+  auto g = with(g0, [&](proof::goal_node& n) { n.theorem_hatoms = {old}; });
   auto pt_b = cast::mk_hatom_vf(cast::mk_view_form("pt", {var_exp("b")}));
   cast::subst s{{theorem_arg(th, false, 0, 0), var_exp("a")},
                 {theorem_arg(th, false, 0, 1), cast::mk_null(globals::no_pos())}};
@@ -275,7 +276,7 @@ TEST_F(TheoremUseless, ConverseOfATheoremUsedOnTheSameSide) {
   cast::subst s{{cast::mk_var("q", globals::typ_int()), cast::mk_iconst(1)}};
   for (bool same_side : {true, false}) {
     proof::rule used = proof::mk_rule(proof::mk_rule_theorem(back, unf(s), same_side));
-    auto h = edit(g, [&](proof::goal_node& n) {
+    auto h = with(g, [&](proof::goal_node& n) {
       n.trace = {item(g, used)};
       n.trace_stats = proof::mk_trace_stats(prog, n.trace);
     });
@@ -297,7 +298,7 @@ TEST_F(TheoremUseless, RepeatedMutualTheoremThatGrowsItsSide) {
   cast::subst s{{cast::mk_var("q", globals::typ_int()), cast::mk_iconst(1)}};
   proof::rule used = proof::mk_rule(proof::mk_rule_theorem(grow, unf(s), true));
   for (int n : {3, 4}) {
-    auto g = edit(g0, [&](proof::goal_node& node) {
+    auto g = with(g0, [&](proof::goal_node& node) {
       node.trace.assign(n, item(g0, used));
       node.trace_stats = proof::mk_trace_stats(prog, node.trace);
       // keep the size rule below the Theorem count out of the way
@@ -309,7 +310,7 @@ TEST_F(TheoremUseless, RepeatedMutualTheoremThatGrowsItsSide) {
   // a theorem of the input (mark 0) is never pruned for that
   auto input = proof::mk_theorem(prog, "grow", lhs, rhs, 0);
   proof::rule used0 = proof::mk_rule(proof::mk_rule_theorem(input, unf(s), true));
-  auto g = edit(g0, [&](proof::goal_node& node) {
+  auto g = with(g0, [&](proof::goal_node& node) {
     node.trace.assign(5, item(g0, used0));
     node.trace_stats.num_theorem = 0;
   });
@@ -329,7 +330,7 @@ TEST_F(TheoremUseless, AfterSeveralTheoremsOneThatGrowsTheLargerSide) {
   cast::subst s{{cast::mk_var("q", globals::typ_int()), cast::mk_iconst(1)}};
   auto r = proof::mk_rule_theorem(grow, unf(s), true);
   auto with_count = [&](const proof::goal& g, int64_t k) {
-    return edit(g, [&](proof::goal_node& n) { n.trace_stats.num_theorem = k; });
+    return with(g, [&](proof::goal_node& n) { n.trace_stats.num_theorem = k; });
   };
   EXPECT_FALSE(rule::is_rule_theorem_useless(with_count(g_big_left, 2), r));
   EXPECT_TRUE(rule::is_rule_theorem_useless(with_count(g_big_left, 3), r));

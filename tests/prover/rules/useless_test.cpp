@@ -3,15 +3,16 @@
 // splits, and which rules count as the same step.
 #include <gtest/gtest.h>
 
-#include "prover/rules/theorem_fixture.h"
+#include "prover/program_fixture.h"
 
 namespace {
 
-using namespace theorem_fixture;
+using namespace program_fixture;
+using namespace program_fixture::theorem_tests;
 using globals::proof_mode;
 
 proof::goal with_unplanned(const proof::goal& g, int64_t n, proof_mode mode) {
-  return Fixture::edit(g, [&](proof::goal_node& node) {
+  return with(g, [&](proof::goal_node& node) {
     node.trace_stats.num_excl_mid_unknown_unplanned = n;
     node.mode = mode;
   });
@@ -44,7 +45,7 @@ TEST_F(RuleUseless, AxiomNormalisationAndInferenceKindsAreNeverUseless) {
   std::vector<proof::goal> goals = {
       g0,
       with_unplanned(g0, 100, proof_mode::InferAll),
-      edit(g0, [](proof::goal_node& n) { n.after_timeout = true; }),
+      with(g0, [](proof::goal_node& n) { n.after_timeout = true; }),
       with_unplanned(g0, 100, proof_mode::ProveUnsat),
   };
   for (const auto& g : goals)

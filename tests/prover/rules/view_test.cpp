@@ -8,12 +8,13 @@
 
 #include "core/globals.h"
 #include "proof/proof.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
-#include "prover/rules/spatial_fixture.h"
 
 namespace {
 
-using namespace spatial_fixture;
+using namespace program_fixture;
+using namespace program_fixture::spatial_tests;
 using globals::proof_mode;
 
 class ViewTest : public ::testing::Test {

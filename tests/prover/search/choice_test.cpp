@@ -8,13 +8,14 @@
 
 #include "core/cast/cast.h"
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using proof::goal;
 using proof::goal_node;
 using proof::rule_kind;
@@ -23,7 +24,7 @@ class ChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 checkentail x > 1 & x < 0 |- y = 3;
 checkentail x = 1 |- x > 0;
 checkentail x -> node{y} |- x -> node{y};

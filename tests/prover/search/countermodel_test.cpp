@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 #include "pure/normalize.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using globals::mvl;
 
-const std::string defs = std::string(list_program) + R"(
+const std::string defs = kLists + R"(
 pred lsn(x, y, n) := emp & x = y & n = 0
   \/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0);
 pred inf(x) := (exists u. x -> node{u} * inf(u));
@@ -149,7 +150,7 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
   proof::goal wrong_match = mk_goal(prog, src.ents[0]);
   proof::goal right_match = mk_goal(prog, src.ents[1]);
   // x and y were both allocated by cells matched earlier: they differ.
-  proof::goal in_context = edit(mk_goal(prog, src.ents[2]), [&](proof::goal_node& n) {
+  proof::goal in_context = with(mk_goal(prog, src.ents[2]), [&](proof::goal_node& n) {
     cast::entailment cells = load(defs +
                                   "checkentail x -> node{z} * y -> node{z} |- emp;\n")
                                  .ents[0];
@@ -169,10 +170,9 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
   EXPECT_FALSE(prover::is_subgoal_refuted(ps, in_context));
   EXPECT_TRUE(prover::is_subgoal_refuted(ps, out_of_context)) << "x = y without the cells";
   // Another proof mode explores as its own rules say.
-  EXPECT_FALSE(prover::is_subgoal_refuted(
-      ps, edit(wrong_match, [](proof::goal_node& n) {
-        n.mode = globals::proof_mode::PrfVerifyIndtLemma;
-      })));
+  EXPECT_FALSE(prover::is_subgoal_refuted(ps, with(wrong_match, [](proof::goal_node& n) {
+                                            n.mode = globals::proof_mode::PrfVerifyIndtLemma;
+                                          })));
   prover::prune_refuted_subgoals = false;
 }
 

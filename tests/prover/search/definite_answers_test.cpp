@@ -14,13 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "prover/program_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-const char* const kLists = R"(
-data node { node next; };
-pred ls(x, y) := emp & x = y \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+const std::string kLists = program_fixture::kLists + R"(
 pred lsi(x, y) := emp & x = y \/ (exists u. x -> node{u} * lsi(u, y));
 pred lsr(x, y) := emp & x = y \/ (exists u. u -> node{y} * lsr(x, u));
 pred els(x, y) := emp & x = y \/ (exists u. x -> node{u} * ols(u, y) & x != y);
@@ -68,7 +67,7 @@ pred dll(fr : D, bk : D, pr : D, nx : D) := emp & fr = nx & bk = pr
 )";
 
 struct check {
-  const char* defs;
+  std::string defs;
   const char* ent;
   const char* right;  // "Valid" or "Invalid"
   const char* why;

@@ -7,19 +7,17 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using globals::mvl;
 
-const char* const program = R"(
-data node { node next; };
-pred ls(x, y) := emp & x = y
-  \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+const std::string program = kLists + R"(
 pred wrap(x, y) := ls(x, y);
 pred inf(x) := (exists u. x -> node{u} * inf(u));
 checkentail x = 1 |- x > 0;
@@ -42,7 +40,7 @@ class EntryTest : public ::testing::Test {
   void TearDown() override { globals::reset_settings(); }
   mvl check(ent e) { return prover::check_entailment(src.prog, src.ents[e], false); }
   cast::formula formula_of(const std::string& text) {
-    source s = load(std::string(program) + "checkentail " + text + " |- emp;\n");
+    source s = load(program + "checkentail " + text + " |- emp;\n");
     return s.ents.back().ent_lhs;
   }
   source src;

@@ -16,15 +16,16 @@
 #include "core/globals_settings.h"
 #include "proof/learner.h"
 #include "proof/proof.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 #include "pure/process.h"
 #include "support/test_support.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 
 // ---- interactive runs ------------------------------------------------------
 
@@ -33,7 +34,7 @@ using namespace search_fixture;
 // still asked about. The prompts appear when output is not muted.
 TEST(InteractiveProof, NumbersAutomaticQuitAndEndOfInput) {
   globals::reset_settings();
-  source src = load(std::string(list_program) +
+  source src = load(kLists +
                     "checkentail x -> node{y} * y -> node{null} |- ls(x, null);\n"
                     "checkentail x -> node{y} |- ls(x, y);\n"
                     "checkentail x -> node{y} * y -> node{z} |- ls(x, z);\n");
@@ -174,7 +175,7 @@ guided_search run_guided(const std::string& entailment, const std::string& ranki
   globals::reset_settings();
   globals::ml = true;
   globals::ml_hybrid = hybrid;
-  source src = load(std::string(list_program) + entailment);
+  source src = load(kLists + entailment);
   const std::string dir = make_stand_in(ranking);
   guided_search r;
   {
@@ -285,7 +286,7 @@ TEST(LearnerGuided, HybridConfidenceThreshold) {
 // ends normally and the result comes from the heuristics.
 TEST(LearnerGuided, WholeRunHybridWithEmptyAnswers) {
   const std::string dir = make_stand_in("()");
-  testsupport::write_file(dir + "/lists.ss", std::string(list_program) + two_classes);
+  testsupport::write_file(dir + "/lists.ss", kLists + two_classes);
   path_first path(dir + "/bin");
   testsupport::RunResult run = testsupport::run_talvenor({"-mlh", "lists.ss"}, "", dir);
   EXPECT_EQ(run.status, 0) << run.err;

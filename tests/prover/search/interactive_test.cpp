@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/globals_settings.h"
-#include "support/test_support.h"
+#include "prover/program_fixture.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using prover::candidate_action;
 using prover::CandDerivation;
 using prover::CandRule;
@@ -22,7 +23,7 @@ class InteractiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + "checkentail x -> node{y} |- ls(x, y);\n");
+    src = load(kLists + "checkentail x -> node{y} |- ls(x, y);\n");
     g = mk_goal(src.prog, src.ents[0]);
     ps = std::make_unique<proof::prover_state>(proof::mk_prover_state(src.prog, g, true));
     for (int i = 0; i < 3; ++i) rules.push_back(emp_left(g->lhs));
@@ -171,7 +172,7 @@ TEST_F(InteractiveTest, NotInteractiveTakesTheFirstSilently) {
 TEST(InteractiveRun, ScriptedStandardInput) {
   const std::string dir = testsupport::make_temp_dir();
   const std::string file = dir + "/cells.ss";
-  testsupport::write_file(file, std::string(list_program) + R"(
+  testsupport::write_file(file, kLists + R"(
 checkentail x -> node{y} |- x -> node{y};
 checkentail x -> node{y} * y -> node{null} |- ls(x, null);
 )");

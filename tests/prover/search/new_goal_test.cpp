@@ -7,13 +7,14 @@
 
 #include "core/cast/cast.h"
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using globals::proof_mode;
 using proof::goal;
 using proof::goal_node;
@@ -22,7 +23,7 @@ class NewGoalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 checkentail x -> node{y} * ls(y, z) |- ls(x, z);
 checkentail x -> node{y} |- x -> node{y} & y = z;
 checkentail emp & a = b |- emp;
@@ -31,7 +32,7 @@ checkentail emp & a = b |- emp;
   goal parent(size_t i, proof_mode m = proof_mode::ProveEntail) {
     goal g = mk_goal(src.prog, src.ents[i], m);
     // A parent carrying everything a subgoal must not inherit.
-    return edit(g, [&](goal_node& n) {
+    return with(g, [&](goal_node& n) {
       n.rules = {emp_left(n.lhs)};
       n.rule_cache = proof::spatial_rule_cache{{star_data(false)}, {}, {}, {}};
       n.unproved_rhs = {cast::mk_false(globals::no_pos())};
@@ -58,7 +59,7 @@ goal finish(const cast::program& prog, fin f, const goal& p, goal_node ng, const
 TEST_F(NewGoalTest, EveryFinaliserExtendsTheTraceByTheParentsStepAndDropsCacheAndRules) {
   goal p = parent(0);
   // The parent already has one step behind it.
-  p = edit(p, [&](goal_node& n) { n.trace = {item(hypo())}; });
+  p = with(p, [&](goal_node& n) { n.trace = {item(hypo())}; });
   proof::rule r = emp_left(p->lhs);
   int64_t last_id = p->id;
   for (fin f : {fin::lhs, fin::rhs, fin::all}) {

@@ -7,23 +7,21 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using globals::mvl;
 using globals::proof_mode;
 using proof::goal;
 using proof::goal_node;
 
-const char* const program = R"(
-data node { node next; };
-pred ls(x, y) := emp & x = y
-  \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+const std::string program = kLists + R"(
 pred ils(x, y) := emp & x = y \/ (exists u. x -> node{u} * ils(u, y));
 pred nels(x, y) := x -> node{y} \/ (exists u. x -> node{u} * nels(u, y));
 pred inf(x) := (exists u. x -> node{u} * inf(u));
@@ -33,7 +31,7 @@ class PipelineTest : public ::testing::Test {
  protected:
   void SetUp() override { globals::reset_settings(); }
   goal goal_of(const std::string& ent, proof_mode m = proof_mode::ProveEntail) {
-    src = load(std::string(program) + "checkentail " + ent + ";\n");
+    src = load(program + "checkentail " + ent + ";\n");
     return mk_goal(src.prog, src.ents.back(), m);
   }
   source src;
@@ -87,7 +85,7 @@ TEST_F(PipelineTest, ValidEntailmentsWithAnEmptySideAreNeverRefuted) {
 
 TEST_F(PipelineTest, UnplannedExcludedMiddleInInferenceGivesAnAssumption) {
   goal g0 = goal_of("x -> node{y} |- z -> node{w}", proof_mode::InferBasic);
-  goal g = edit(g0, [](goal_node& n) { n.has_unplanned_excl_mid = true; });
+  goal g = with(g0, [](goal_node& n) { n.has_unplanned_excl_mid = true; });
   proof::prover_state ps = proof::mk_prover_state(src.prog, g);
   proof::proof_tree t = prover::disprove_one_goal(ps, g, {});
   const auto* inf = std::get_if<proof::PtInfer>(&proof::get_ptree_status(t));
@@ -97,7 +95,7 @@ TEST_F(PipelineTest, UnplannedExcludedMiddleInInferenceGivesAnAssumption) {
   EXPECT_EQ(inf->core->core_assumptions.size(), node.goal->infer_assumptions.size());
   EXPECT_EQ(proof::kind_of(inf->core->rule), proof::rule_kind::InferRel);
   // A proving mode ignores the flag.
-  goal p = edit(g, [](goal_node& n) { n.mode = proof_mode::ProveEntail; });
+  goal p = with(g, [](goal_node& n) { n.mode = proof_mode::ProveEntail; });
   EXPECT_EQ(proof::get_ptree_validity(prover::disprove_one_goal(ps, p, {})), mvl::MvlUnkn);
 }
 

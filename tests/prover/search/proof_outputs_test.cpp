@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "prover/search/search_fixture.h"
+#include "prover/program_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-using search_fixture::count_occurrences;
+using program_fixture::count_occurrences;
 
 bool on_path(const std::string& prog) {
   const char* p = std::getenv("PATH");
@@ -52,9 +52,7 @@ std::string xpath(const std::string& file, const std::string& expr) {
   return out;
 }
 
-const char* const lists = R"(
-data node { node next; };
-pred ls(x, y) := emp & x = y \/ (exists u. x -> node{u} * ls(u, y) & x != y);
+const std::string lists = program_fixture::kLists + R"(
 pred lsn(x, y, n) := emp & x = y & n = 0
   \/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0 & x != y);
 )";

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using proof::derivation;
 using proof::goal;
 using proof::goal_node;
@@ -24,7 +25,7 @@ class RankingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 checkentail x -> node{y} * y -> node{z} |- x -> node{y};
 checkentail x -> node{y} |- x -> node{y} * y -> node{z};
 checkentail emp |- emp;
@@ -156,9 +157,7 @@ TEST_F(RankingTest, PrecomputedRulesCountOnceTheOtherCriteriaTie) {
   // Copies of one goal (same identifier, same sides) that differ only in their
   // pre-computed rules.
   auto with_rules = [&](size_t n) {
-    return edit(plain, [&](goal_node& g) {
-      g.rules.assign(n, emp_left(plain->lhs));
-    });
+    return with(plain, [&](goal_node& g) { g.rules.assign(n, emp_left(plain->lhs)); });
   };
   // Rows c1 = 0, 1, 2; columns c2 = 0, 1, 2 ("-": the derivation comparison).
   const std::vector<std::vector<std::string>> table = {

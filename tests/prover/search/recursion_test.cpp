@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using proof::goal;
 using proof::goal_node;
 using proof::proof_tree;
@@ -25,7 +26,7 @@ class RecursionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 checkentail x = 1 |- x > 0;
 checkentail x > 0 |- x > 1;
 checkentail x -> node{y} |- z -> node{w};
@@ -105,7 +106,7 @@ TEST_F(RecursionTest, AValidSubgoalWithAssumptionsMakesTheDerivationInferred) {
   proof::prover_state ps = state();
   goal v = goal_of(valid);
   proof::infer_assumption a = proof::mk_infer_assumption_false(v->lhs, {}, {});
-  goal with_a = edit(v, [&](goal_node& n) { n.infer_assumptions = {a}; });
+  goal with_a = with(v, [&](goal_node& n) { n.infer_assumptions = {a}; });
   proof_tree t =
       prover::process_conjunctive_subgoals(ps, parent, emp_left(parent->lhs), {with_a, goal_of(big_valid)});
   const auto* inf = std::get_if<proof::PtInfer>(&st(t));
@@ -119,7 +120,7 @@ TEST_F(RecursionTest, OneDerivationOfEachKind) {
   proof::prover_state ps = state();
   proof::rule r = emp_left(parent->lhs);
   proof::infer_assumption a = proof::mk_infer_assumption_false(parent->lhs, {}, {});
-  goal g = edit(parent, [&](goal_node& n) { n.infer_assumptions = {a}; });
+  goal g = with(parent, [&](goal_node& n) { n.infer_assumptions = {a}; });
 
   proof_tree tv = prover::process_one_derivation(ps, proof::mk_derivation_valid(r, g));
   const auto* v = std::get_if<proof::PtValid>(&st(tv));
@@ -220,7 +221,7 @@ class BackjumpTest : public RecursionTest {
   void SetUp() override {
     globals::reset_settings();
     globals::failure_hypothesis_check = true;  // keeps the generalisation
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 checkentail x -> node{y} & a = 1 & b = 2 |- x -> node{y};
 checkentail x -> node{y} & a = 1 & b = 2 |- x -> node{y} & a = 1;
 checkentail x -> node{y} & a = 1 |- x -> node{y};
@@ -239,7 +240,7 @@ checkentail x -> node{y} & b = 3 |- x -> node{y};
     gl.lhs = src.ents[general].ent_lhs;
     gl.weaken_pure = true;
     gl.backjump = target;
-    return edit(at(2), [&](goal_node& n) { n.rules = {wrap(gl)}; });
+    return with(at(2), [&](goal_node& n) { n.rules = {wrap(gl)}; });
   }
 };
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/program_fixture.h"
 #include "prover/search/search.h"
-#include "prover/search/search_fixture.h"
 
 namespace {
 
-using namespace search_fixture;
+using namespace program_fixture;
+using namespace program_fixture::search_tests;
 using globals::proof_mode;
 using proof::goal;
 using proof::goal_node;
@@ -22,7 +23,7 @@ class UnproductiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 pred R(a, b) := ?;
 checkentail x -> node{y} |- ls(x, y);
 checkentail emp & x = y |- emp & x != y;
@@ -66,8 +67,8 @@ TEST_F(UnproductiveTest, EachCountIsUnproductiveOnlyPastItsLimit) {
     for (const limit_case& c : cases) {
       SCOPED_TRACE(c.name);
       int64_t lim = c.limit(ps.threshold);
-      goal at = edit(g0, [&](goal_node& n) { c.set(n.trace_stats, lim); });
-      goal past = edit(g0, [&](goal_node& n) { c.set(n.trace_stats, lim + 1); });
+      goal at = with(g0, [&](goal_node& n) { c.set(n.trace_stats, lim); });
+      goal past = with(g0, [&](goal_node& n) { c.set(n.trace_stats, lim + 1); });
       EXPECT_FALSE(prover::is_unproductive_goal(ps, at));
       EXPECT_TRUE(prover::is_unproductive_goal(ps, past));
     }
@@ -80,7 +81,7 @@ TEST_F(UnproductiveTest, InconsistentSidesStopAProvingGoalFromTheConsistencyLeng
   int64_t lim = ps.threshold.min_trace_consistency;
   ASSERT_LT(lim, ps.threshold.max_trace_length);
   auto at_length = [&](const goal& g, int64_t n) {
-    return edit(g, [&](goal_node& x) { x.trace_stats.trace_length = n; });
+    return with(g, [&](goal_node& x) { x.trace_stats.trace_length = n; });
   };
   EXPECT_FALSE(prover::is_unproductive_goal(ps, at_length(g0, lim - 1)));
   EXPECT_TRUE(prover::is_unproductive_goal(ps, at_length(g0, lim)));
@@ -111,7 +112,7 @@ TEST_F(UnproductiveTest, UnplannedExcludedMiddleOnUnknownRelationsStopsOnlyInfer
     SCOPED_TRACE(std::to_string(static_cast<int>(r.mode)) + " " +
                  std::to_string(r.unknown_relation) + " " + std::to_string(r.count));
     goal g = r.unknown_relation ? with_unknown(r.mode) : consistent(r.mode);
-    g = edit(g, [&](goal_node& n) { n.trace_stats.num_excl_mid_unknown_unplanned = r.count; });
+    g = with(g, [&](goal_node& n) { n.trace_stats.num_excl_mid_unknown_unplanned = r.count; });
     proof::prover_state ps = state(g);
     EXPECT_EQ(prover::is_unproductive_goal(ps, g), r.expected);
   }
@@ -120,7 +121,7 @@ TEST_F(UnproductiveTest, UnplannedExcludedMiddleOnUnknownRelationsStopsOnlyInfer
 TEST_F(UnproductiveTest, EightHeapStepsThatNeverShrinkAreUnproductive) {
   using proof::rule;
   auto with_trace = [&](std::vector<proof::trace_item> items) {
-    return edit(consistent(), [&](goal_node& n) { n.trace = std::move(items); });
+    return with(consistent(), [&](goal_node& n) { n.trace = std::move(items); });
   };
   auto steps = [](std::vector<int64_t> sizes) {
     std::vector<proof::trace_item> t;
@@ -151,7 +152,7 @@ TEST_F(UnproductiveTest, EightHeapStepsThatNeverShrinkAreUnproductive) {
 TEST_F(UnproductiveTest, QuantifiedLeftSideIsNeverUnproductive) {
   goal g0 = consistent();
   proof::prover_state ps = state(g0);
-  goal g = edit(g0, [&](goal_node& n) {
+  goal g = with(g0, [&](goal_node& n) {
     n.lhs = cast::mk_fexists({cast::mk_var("y", globals::typ_data("node"))}, n.lhs);
     n.trace_stats.trace_length = ps.threshold.max_trace_length + 1;
   });
@@ -165,7 +166,7 @@ TEST_F(UnproductiveTest, EarlyDetectionStopsLongInferenceTracesWithoutAsking) {
   const int64_t lim = globals::threshold_4_default;
   // Past the induction limit too: were the tests run, the user would be asked.
   auto at_length = [&](int64_t n) {
-    return edit(g0, [&](goal_node& x) {
+    return with(g0, [&](goal_node& x) {
       x.trace_stats.trace_length = n;
       x.trace_stats.num_induction = ps.threshold.max_num_induction + 1;
     });
@@ -188,7 +189,7 @@ TEST_F(UnproductiveTest, EarlyDetectionStopsLongInferenceTracesWithoutAsking) {
   ps.interactive = false;
   EXPECT_TRUE(prover::detect_unproductive_goal_early(ps, at_length(lim)).has_value());
   // Proving goals are not cut by the inference limit.
-  goal pg = edit(consistent(), [&](goal_node& x) { x.trace_stats.trace_length = lim + 1; });
+  goal pg = with(consistent(), [&](goal_node& x) { x.trace_stats.trace_length = lim + 1; });
   proof::prover_state pps = state(pg);
   EXPECT_FALSE(prover::detect_unproductive_goal_early(pps, pg).has_value());
 }
@@ -200,7 +201,7 @@ class UnproductiveDialogueTest : public UnproductiveTest {
   goal twice_unproductive() {
     goal g0 = consistent();
     proof::prover_state ps = state(g0);
-    return edit(g0, [&](goal_node& n) {
+    return with(g0, [&](goal_node& n) {
       n.trace_stats.trace_length = ps.threshold.max_trace_length + 1;
       n.trace_stats.num_induction = ps.threshold.max_num_induction + 1;
     });
@@ -265,7 +266,7 @@ class UselessGoalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     globals::reset_settings();
-    src = load(std::string(list_program) + R"(
+    src = load(kLists + R"(
 checkentail x -> node{y} |- emp & x != null;
 checkentail ls(x, y) & x = y |- emp & x != y;
 checkentail x -> node{y} |- u -> node{v};
@@ -278,7 +279,7 @@ checkentail x -> node{y} * y -> node{z} |- ls(x, z);
   }
   goal at(size_t i, proof_mode m, std::vector<proof::trace_item> trace = {}) {
     goal g = mk_goal(src.prog, src.ents[i], m);
-    return edit(g, [&](goal_node& n) { n.trace = std::move(trace); });
+    return with(g, [&](goal_node& n) { n.trace = std::move(trace); });
   }
   bool useless(const goal& g) {
     proof::prover_state ps = proof::mk_prover_state(src.prog, g);
@@ -338,7 +339,7 @@ TEST_F(UselessGoalTest, RepeatedSidesAreUselessWhenProving) {
 TEST_F(UselessGoalTest, UniversalLeftSideIsUselessInEveryMode) {
   for (proof_mode m : {proof_mode::ProveEntail, proof_mode::InferBasic, proof_mode::InferLhs}) {
     goal g = at(5, m);
-    g = edit(g, [](goal_node& n) {
+    g = with(g, [](goal_node& n) {
       n.lhs = cast::mk_fforall({cast::mk_var("y", globals::typ_data("node"))}, n.lhs);
     });
     EXPECT_TRUE(useless(g));

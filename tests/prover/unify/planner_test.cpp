@@ -1,15 +1,17 @@
 // Matching and unifying plans of goals: which side is matched onto which,
 // the shape tests before unifying, the size limit, and the plans that every
 // derived goal gets.
+#include "prover/unify/planner.h"
+
 #include <gtest/gtest.h>
 
+#include "prover/program_fixture.h"
 #include "prover/rules/rules.h"
-#include "prover/unify/planner.h"
-#include "prover/unify/unify_fixture.h"
 
 namespace {
 
-using namespace unify_fixture;
+using namespace program_fixture;
+using namespace program_fixture::unify_tests;
 
 struct Plans {
   size_t unifying, precise, matching;

@@ -6,12 +6,13 @@
 
 #include <limits>
 
+#include "prover/program_fixture.h"
 #include "pure/puretp.h"
-#include "prover/unify/unify_fixture.h"
 
 namespace {
 
-using namespace unify_fixture;
+using namespace program_fixture;
+using namespace program_fixture::unify_tests;
 using unify::usubst;
 using std::vector;
 using strings = vector<std::string>;

@@ -9,6 +9,7 @@
 #include "proof/latex.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
+#include "prover/countermodel/countermodel.h"
 #include "prover/induction/induction.h"
 #include "prover/search/search.h"
 #include "pure/normalize.h"

@@ -10,6 +10,7 @@
 #include "core/memory_budget.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
+#include "prover/countermodel/countermodel.h"
 #include "prover/induction/induction.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"

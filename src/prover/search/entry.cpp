@@ -11,6 +11,7 @@
 #include "proof/xml.h"
 #include "prover/countermodel/countermodel.h"
 #include "prover/induction/induction.h"
+#include "prover/lemma/lemma.h"
 #include "prover/search/search.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"

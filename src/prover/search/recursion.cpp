@@ -12,6 +12,7 @@
 #include "proof/xml.h"
 #include "prover/countermodel/countermodel.h"
 #include "prover/induction/induction.h"
+#include "prover/lemma/lemma.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
 #include "prover/unify/unify.h"

@@ -148,10 +148,4 @@ rules_t remove_low_priority_rules(prover_state& ps, const goal& g, const rules_t
 selection select_candidate_action(prover_state& ps, const goal& g,
                                   const std::vector<candidate_action>& actions);
 
-// ---- lemma synthesis by need (lemma/need.cpp) ------------------------------------------------
-
-bool need_infer_lemma_early(prover_state& ps, const goal& g);
-bool noneed_infer_lemma(const cast::program& prog, const goal& g);
-std::vector<cast::lemma> infer_lemma_by_need(prover_state& ps, const goal& g, const rules_t& rules);
-
 }  // namespace prover

@@ -11,9 +11,17 @@ namespace failure {
 std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
                                                      const cast::formula& lhs,
                                                      const cast::formula& rhs) {
+  cast::pure_form encoded;
+  return find_unproved_conjuncts(prog, lhs, rhs, encoded);
+}
+
+std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
+                                                     const cast::formula& lhs,
+                                                     const cast::formula& rhs,
+                                                     cast::pure_form& encoded) {
   return debug::trace_2(
       "find_unproved_conjuncts", cast::pr_f, cast::pr_f, cast::pr_pfs, lhs, rhs, [&] {
-        cast::pure_form encoded = normalize::encode_formula(prog, lhs);
+        encoded = normalize::encode_formula(prog, lhs);
         cast::pure_form rpf =
             normalize::push_qvars_inward_pf(normalize::simplify_all_pf(cast::extract_pf(rhs)));
         std::vector<cast::pure_form> unproved;

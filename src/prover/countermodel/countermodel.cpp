@@ -3,6 +3,8 @@
 // two names made equal, both), each checked exhaustively against the right
 // side on its own heap.
 
+#include "prover/countermodel/countermodel.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -18,7 +20,6 @@
 #include "proof/types.h"
 #include "prover/countermodel/budget.h"
 #include "prover/countermodel/checker.h"
-#include "prover/countermodel/countermodel.h"
 #include "prover/countermodel/evaluator.h"
 #include "prover/countermodel/unfolding.h"
 #include "pure/normalize.h"

@@ -63,7 +63,6 @@ class unfolder {
                 std::vector<var>* top_sels);
 };
 
-
 // A model of the encoding as a valuation of every variable asked for; a
 // variable the solver left out is unconstrained and gets a value of its own.
 // None when the encoding has no model or the budget is spent.

@@ -11,466 +11,8 @@
 #include "core/globals.h"
 #include "frontend/pipeline.h"
 #include "proof/proof.h"
-#include "prover/rules/priority/cells.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search_fixture.h"
-
-// ---- the dispatch as it was before the mirror template (temporary) -------------------------
-// A verbatim copy of the hand-written mirror cells and switches, asked
-// beside compare_rule over every pair of kinds.
-namespace old_matrix {
-
-using namespace rule;
-using proof::priority;
-using proof::prover_state;
-using proof::goal;
-
-// ---- mirror cells -------------------------------------------------------------------------
-
-priority compare_star_view_vs_star_data(prover_state& ps, const goal& g, const rule_star_view& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_star_view(ps, g, r2, r1));
-}
-
-priority compare_view_left_vs_star_data(prover_state& ps, const goal& g, const rule_view_left& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_view_left(ps, g, r2, r1));
-}
-
-priority compare_view_left_vs_star_view(prover_state& ps, const goal& g, const rule_view_left& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_view_left(ps, g, r2, r1));
-}
-
-priority compare_view_right_vs_star_data(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_view_right(ps, g, r2, r1));
-}
-
-priority compare_view_right_vs_star_view(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_view_right(ps, g, r2, r1));
-}
-
-priority compare_view_right_vs_view_left(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_view_right(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_star_data(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_star_view(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_view_left(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_view_right(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_star_data(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_star_view(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_view_left(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_view_right(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_induction(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_star_data(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_star_view(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_view_left(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_view_right(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_induction(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_hypothesis(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_hypothesis& r2) {
-  return proof::neg_prio(compare_hypothesis_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_star_data(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_star_view(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_view_left(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_view_right(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_induction(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_hypothesis(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_hypothesis& r2) {
-  return proof::neg_prio(compare_hypothesis_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_theorem(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_theorem& r2) {
-  return proof::neg_prio(compare_theorem_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_star_data(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_star_view(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_view_left(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_view_right(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_induction(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_hypothesis(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_hypothesis& r2) {
-  return proof::neg_prio(compare_hypothesis_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_theorem(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_theorem& r2) {
-  return proof::neg_prio(compare_theorem_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_excl_mid(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_excl_mid& r2) {
-  return proof::neg_prio(compare_excl_mid_vs_gen_left(ps, g, r2, r1));
-}
-
-// ---- rows ------------------------------------------------------------------------------
-
-priority compare_star_data_vs_other_rule(prover_state& ps, const goal& g, const rule_star_data& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_star_data_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_star_data_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_star_data_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_star_data_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_star_data_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_star_data_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_star_data_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_star_data_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_star_data_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_star_data: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_star_view_vs_other_rule(prover_state& ps, const goal& g, const rule_star_view& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_star_view_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_star_view_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_star_view_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_star_view_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_star_view_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_star_view_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_star_view_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_star_view_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_star_view_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_star_view: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_view_left_vs_other_rule(prover_state& ps, const goal& g, const rule_view_left& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_view_left_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_view_left_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_view_left_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_view_left_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_view_left_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_view_left_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_view_left_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_view_left_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_view_left_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_view_left: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_view_right_vs_other_rule(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_view_right_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_view_right_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_view_right_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_view_right_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_view_right_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_view_right_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_view_right_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_view_right_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_view_right_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_view_right: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_induction_vs_other_rule(prover_state& ps, const goal& g, const rule_induction& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_induction_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_induction_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_induction_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_induction_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_induction_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_induction_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_induction_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_induction_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_induction_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_induction: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_hypothesis_vs_other_rule(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_hypothesis_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_hypothesis_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_hypothesis_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_hypothesis_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_hypothesis_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_hypothesis_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_hypothesis_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_hypothesis_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_hypothesis_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_hypothesis: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_theorem_vs_other_rule(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_theorem_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_theorem_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_theorem_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_theorem_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_theorem_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_theorem_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_theorem_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_theorem_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_theorem_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_theorem: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_excl_mid_vs_other_rule(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_excl_mid_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_excl_mid_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_excl_mid_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_excl_mid_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_excl_mid_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_excl_mid_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_excl_mid_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_excl_mid_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_excl_mid_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_excl_mid: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_gen_left_vs_other_rule(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_gen_left_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_gen_left_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_gen_left_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_gen_left_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_gen_left_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_gen_left_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_gen_left_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_gen_left_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_gen_left_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_gen_left: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_rule_x(prover_state& ps, const goal& g, const proof::rule& r1,
-                        const proof::rule& r2) {
-  switch (proof::kind_of(r1)) {
-    case proof::rule_kind::StarData:
-      return compare_star_data_vs_other_rule(ps, g, std::get<proof::rule_star_data>(r1->v), r2);
-    case proof::rule_kind::StarView:
-      return compare_star_view_vs_other_rule(ps, g, std::get<proof::rule_star_view>(r1->v), r2);
-    case proof::rule_kind::ViewLeft:
-      return compare_view_left_vs_other_rule(ps, g, std::get<proof::rule_view_left>(r1->v), r2);
-    case proof::rule_kind::ViewRight:
-      return compare_view_right_vs_other_rule(ps, g, std::get<proof::rule_view_right>(r1->v), r2);
-    case proof::rule_kind::Induction:
-      return compare_induction_vs_other_rule(ps, g, std::get<proof::rule_induction>(r1->v), r2);
-    case proof::rule_kind::Hypo:
-      return compare_hypothesis_vs_other_rule(ps, g, std::get<proof::rule_hypothesis>(r1->v), r2);
-    case proof::rule_kind::Theorem:
-      return compare_theorem_vs_other_rule(ps, g, std::get<proof::rule_theorem>(r1->v), r2);
-    case proof::rule_kind::ExclMid:
-      return compare_excl_mid_vs_other_rule(ps, g, std::get<proof::rule_excl_mid>(r1->v), r2);
-    case proof::rule_kind::GenLeft:
-      return compare_gen_left_vs_other_rule(ps, g, std::get<proof::rule_gen_left>(r1->v), r2);
-    default:
-      globals::herror("compare_rule: not expect rule:", proof::pr_rule, r1);
-  }
-}
-
-
-}  // namespace old_matrix
 
 namespace {
 
@@ -636,42 +178,54 @@ TEST(PriorityMatrix, MirrorLawOverEveryOrderedPairOfKinds) {
   }
 }
 
-// The dispatch gives what the hand-written cells and switches gave, for
-// every ordered pair of kinds (the diagonal included) in every setting.
-TEST(PriorityMatrix, SameAsTheHandWrittenDispatch) {
+// Cells below the diagonal, each the negation of the criteria across it:
+// Hypo vs Theorem waits only for a theorem just synthesised; ExclMid vs
+// GenLeft wins unless the generalisation only weakens the pure part; Theorem
+// vs ExclMid is Low right after an Induction when the split is seeded by a
+// hypothesis, Equal otherwise.
+TEST(PriorityMatrix, MirrorCellsFromTheirCriteria) {
   world w;
-  const rule_t ind = w.records(1).at(4);
-  const proof::rule hyp = w.records(1).at(5);
-  const proof::rule vr = w.records(1).at(3);
-  const std::vector<std::pair<globals::proof_mode, std::vector<rule_t>>> settings = {
-      {globals::proof_mode::ProveEntail, {}},
-      {globals::proof_mode::ProveEntail, {ind}},
-      {globals::proof_mode::ProveEntail, {hyp, ind}},
-      {globals::proof_mode::InferBasic, {ind}},
-      {globals::proof_mode::InferAll, {vr, ind}},
-      {globals::proof_mode::InferRhs, {}},
+  const auto rs = w.records(0);
+  const rule_t ind = rs[4], hyp = rs[5];
+  proof::rule_theorem th = std::get<proof::rule_theorem>(rs[6]->v);
+  proof::rule_theorem fresh = th;
+  fresh.theorem.fresh = 1;
+  th.theorem.fresh = 0;
+  proof::rule_gen_left plain{}, weaken{}, jump{};
+  plain.lhs = weaken.lhs = jump.lhs = w.g->lhs;
+  weaken.weaken_pure = true;
+  jump.weaken_pure = true;
+  jump.backjump = 3;
+  proof::rule_excl_mid seeded{};
+  seeded.cond = cast::mk_true(globals::no_pos());
+  seeded.seed.hypo_seeds = {std::get<proof::rule_hypothesis>(hyp->v)};
+  auto after = [&](std::vector<rule_t> trace) {
+    return edit(w.g, [&](proof::goal_node& n) {
+      n.trace.clear();
+      for (const auto& r : trace) n.trace.push_back(item(r, 4));
+      n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
+    });
   };
-  for (const auto& [mode, trace] : settings)
-    for (bool plan : {false, true}) {
-      proof::goal g = edit(w.g, [&](proof::goal_node& n) {
-        n.mode = mode;
-        n.trace.clear();
-        for (const proof::rule& r : trace) n.trace.push_back(item(r, 4));
-        n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
-        if (plan) n.unifying_plan.resize(1);
-      });
-      for (int v1 = 0; v1 < 10; ++v1) {
-        const auto rs1 = w.records(v1);
-        for (int v2 = 0; v2 < 10; ++v2) {
-          const auto rs2 = w.records(v2);
-          for (size_t a = 0; a < rs1.size(); ++a)
-            for (size_t b = 0; b < rs2.size(); ++b)
-              EXPECT_EQ(rule::compare_rule(w.ps, g, rs1[a], rs2[b]),
-                        old_matrix::compare_rule_x(w.ps, g, rs1[a], rs2[b]))
-                  << kind_names[a] << "(" << v1 << ") vs " << kind_names[b] << "(" << v2 << ")";
-        }
-      }
-    }
+  struct cell_case {
+    const char* name;
+    proof::goal g;
+    rule_t r1, r2;
+    priority expected;
+  };
+  const cell_case cases[] = {
+      {"fresh Theorem vs Hypo", w.g, wrap(fresh), hyp, High},
+      {"old Theorem vs Hypo", w.g, wrap(th), hyp, Low},
+      {"plain GenLeft vs ExclMid", w.g, wrap(plain), wrap(seeded), Low},
+      {"weakening GenLeft vs ExclMid", w.g, wrap(weaken), wrap(seeded), High},
+      {"back-jumping GenLeft vs ExclMid", w.g, wrap(jump), wrap(seeded), Low},
+      {"seeded ExclMid vs Theorem after Induction", after({ind}), wrap(seeded), wrap(th), High},
+      {"seeded ExclMid vs Theorem after Hypo", after({hyp, ind}), wrap(seeded), wrap(th), Equal},
+      {"seeded ExclMid vs Theorem, empty trace", w.g, wrap(seeded), wrap(th), Equal},
+  };
+  for (const cell_case& c : cases) {
+    EXPECT_EQ(rule::compare_rule(w.ps, c.g, c.r1, c.r2), c.expected) << c.name;
+    EXPECT_EQ(rule::compare_rule(w.ps, c.g, c.r2, c.r1), proof::neg_prio(c.expected)) << c.name;
+  }
 }
 
 // Cells whose answer never depends on the records.

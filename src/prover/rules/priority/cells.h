@@ -56,10 +56,10 @@ int64_t num_hatoms_of(const cast::formula& f);
 
 // Each cell is also an overload of criteria_cell, by which the dispatch
 // finds it from the two record types.
-#define TALVENOR_PRIO_CELL(A, TA, B, TB)                                                    \
-  priority compare_##A##_vs_##B(prover_state& ps, const goal& g, const TA& r1, const TB& r2); \
+#define TALVENOR_PRIO_CELL(A, TA, B, TB)                                                       \
+  priority compare_##A##_vs_##B(prover_state& ps, const goal& g, const TA& r1, const TB& r2);  \
   inline priority criteria_cell(prover_state& ps, const goal& g, const TA& r1, const TB& r2) { \
-    return compare_##A##_vs_##B(ps, g, r1, r2);                                              \
+    return compare_##A##_vs_##B(ps, g, r1, r2);                                                \
   }
 
 // ---- star_data.cpp

@@ -73,11 +73,11 @@ namespace {
 
 // The kinds of the matrix in its order, and the name under which each row
 // reports a second rule of a kind outside the matrix.
-using matrix_kinds = std::tuple<rule_star_data, rule_star_view, rule_view_left, rule_view_right,
-                                rule_induction, rule_hypothesis, rule_theorem, rule_excl_mid,
-                                rule_gen_left>;
+using matrix_kinds =
+    std::tuple<rule_star_data, rule_star_view, rule_view_left, rule_view_right, rule_induction,
+               rule_hypothesis, rule_theorem, rule_excl_mid, rule_gen_left>;
 constexpr std::string_view row_names[] = {
-    "compare_star_data", "compare_star_view",  "compare_view_left",
+    "compare_star_data",  "compare_star_view", "compare_view_left",
     "compare_view_right", "compare_induction", "compare_hypothesis",
     "compare_theorem",    "compare_excl_mid",  "compare_gen_left"};
 static_assert(std::size(row_names) == std::tuple_size_v<matrix_kinds>);
@@ -107,8 +107,8 @@ priority row(prover_state& ps, const goal& g, const A& r1, const proof::rule& r2
       [&](const auto& b) -> priority {
         using B = std::decay_t<decltype(b)>;
         if constexpr (order_of<B>() < 0)
-          globals::herror(std::string(row_names[order_of<A>()]) + ": not expect rule:",
-                          proof::pr_rule, r2);
+          globals::herror(
+              std::string(row_names[order_of<A>()]) + ": not expect rule:", proof::pr_rule, r2);
         else
           return cell(ps, g, r1, b);
       },

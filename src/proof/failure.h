@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cast/types.h"
+#include "pure/normalize.h"
 
 namespace failure {
 
@@ -16,5 +17,11 @@ namespace failure {
 std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
                                                      const cast::formula& lhs,
                                                      const cast::formula& rhs);
+// The same, handing back the encoding of the left side it made, so that a
+// new goal need not encode its left side a second time.
+std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
+                                                     const cast::formula& lhs,
+                                                     const cast::formula& rhs,
+                                                     normalize::lhs_encoding& encoded_lhs);
 
 }  // namespace failure

@@ -30,8 +30,14 @@ goal mk_goal(const cast::program& prog, const formula& lhs0, const formula& rhs,
   formula_stats lhs_stats = mk_formula_stats(prog, lhs);
   auto g = std::make_shared<goal_node>();
   g->goal_stats = mk_goal_stats(prog, lhs_stats, rhs_stats);
-  g->unproved_rhs = failure::find_unproved_conjuncts(prog, lhs, rhs);
-  g->encoded_lhs = normalize::lhs_encoding::plain(prog, lhs);
+  // The left side is encoded once, for both uses. Encoding a relation's
+  // definition draws fresh names, and every name drawn later follows them:
+  // when any were drawn the goal's encoding is made on its own, after the
+  // check, so that it and the names after it stay what they are.
+  const int64_t names_before = globals::index_var_counter;
+  g->unproved_rhs = failure::find_unproved_conjuncts(prog, lhs, rhs, g->encoded_lhs);
+  if (globals::index_var_counter != names_before)
+    g->encoded_lhs = normalize::lhs_encoding::plain(prog, lhs);
   g->trace_stats = mk_trace_stats(prog, {});
   g->id = globals::new_entail_id();
   g->lhs = lhs;

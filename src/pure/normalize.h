@@ -161,7 +161,12 @@ class lhs_encoding {
   static lhs_encoding with_consumed(const program& prog, const formula& f,
                                     const std::vector<heap_atom>& consumed,
                                     constr_typ constr = constr_typ::CstAll);
-  // The whole encoding, built on first use and kept.
+  // As encode_hatoms.
+  static lhs_encoding of_atoms(const program& prog, const std::vector<heap_atom>& has,
+                               constr_typ constr = constr_typ::CstAll);
+  // The whole encoding, built on first use and kept. The parts that draw
+  // fresh names (simplifying a quantifier or a relation's definition) are
+  // built at once, so that names drawn later stay what they were.
   const pure_form& whole() const;
   // A formula that together with the others is satisfiable exactly when the
   // whole encoding together with them is: it leaves out the pairs with an

@@ -206,10 +206,11 @@ pure_form encode_formula_hconsumed(const program& prog, const formula& f,
 // ---- the encoding of a goal's left side --------------------------------------------------
 
 struct lhs_encoding::state {
+  enum class shape : uint8_t { Plain, WithConsumed, Atoms };
   // Built at once when the parts cannot be sliced, on first use otherwise.
   std::optional<pure_form> whole;
   bool sliceable = false;
-  bool with_consumed = false;
+  shape form = shape::Plain;
   heap_facts facts;
   pure_form pf;
 };
@@ -274,7 +275,7 @@ lhs_encoding lhs_encoding::with_consumed(const program& prog, const formula& f,
                                          constr_typ constr) {
   lhs_encoding e;
   e.s_ = std::make_shared<state>();
-  e.s_->with_consumed = true;
+  e.s_->form = state::shape::WithConsumed;
   if (!debug::trace && is<FBase>(f)) {
     std::vector<heap_atom> atoms = collect_hatom(f);
     atoms.insert(atoms.end(), consumed.begin(), consumed.end());
@@ -286,13 +287,36 @@ lhs_encoding lhs_encoding::with_consumed(const program& prog, const formula& f,
   return e;
 }
 
+lhs_encoding lhs_encoding::of_atoms(const program& prog, const std::vector<heap_atom>& has,
+                                    constr_typ constr) {
+  lhs_encoding e;
+  e.s_ = std::make_shared<state>();
+  e.s_->form = state::shape::Atoms;
+  if (!debug::trace) {
+    e.s_->facts = collect_heap_facts(prog, has, constr);
+    e.s_->pf = mk_true(globals::no_pos());
+    e.s_->sliceable = may_slice(e.s_->facts, e.s_->pf);
+  }
+  if (!e.s_->sliceable) e.s_->whole = encode_hatoms(prog, has, constr, true);
+  return e;
+}
+
 const pure_form& lhs_encoding::whole() const {
   static const pure_form none;
   if (!s_) return none;
   if (!s_->whole) {
     pure_form enc = encode_heap_facts(s_->facts, true);
-    s_->whole = s_->with_consumed ? simplify_encoding(mk_pconj({enc, s_->pf}))
-                                  : mk_pconj({s_->pf, enc});
+    switch (s_->form) {
+      case state::shape::Plain:
+        s_->whole = mk_pconj({s_->pf, enc});
+        break;
+      case state::shape::WithConsumed:
+        s_->whole = simplify_encoding(mk_pconj({enc, s_->pf}));
+        break;
+      case state::shape::Atoms:
+        s_->whole = enc;
+        break;
+    }
   }
   return *s_->whole;
 }
@@ -326,7 +350,15 @@ pure_form lhs_encoding::for_sat_with(const std::vector<pure_form>& others) const
   }
   if (kept.al.size() == al.size()) return whole();
   pure_form enc = encode_heap_facts(kept, true);
-  return s_->with_consumed ? simplify_all_pf(mk_pconj({enc, s_->pf})) : mk_pconj({s_->pf, enc});
+  switch (s_->form) {
+    case state::shape::Plain:
+      return mk_pconj({s_->pf, enc});
+    case state::shape::WithConsumed:
+      return simplify_all_pf(mk_pconj({enc, s_->pf}));
+    case state::shape::Atoms:
+      break;
+  }
+  return enc;
 }
 
 static pure_form view_invs_hf(const std::vector<view_defn>& vds, const heap_form& hf,

@@ -7,8 +7,9 @@
 //   lemma/synthesize.cpp   one template, the kind procedures, the command
 //   lemma/need.cpp         whether a stuck goal wants a lemma, ranking, clusters
 //
-// The need tests and synthesis by need are declared with the search
-// (search/search.h); synthesize_lemmas with the driver's entry points.
+// synthesize_lemmas is declared with the driver's entry points. The search
+// calls the need tests and synthesis by need, and synthesis runs searches of
+// its own: the two include each other's headers.
 #pragma once
 
 #include <optional>
@@ -45,6 +46,12 @@ bool check_same_name(const cast::heap_atom& a, const cast::heap_atom& b);
 // ---- need (need.cpp) ----------------------------------------------------------------------
 
 bool need_infer_lemma(prover_state& ps, const goal& g, const rules_t& rules);
+// Asked by the search: whether a goal wants a lemma before any rule is
+// tried, whether it can never want one, and the lemmas inferred for a goal
+// whose rules are stuck.
+bool need_infer_lemma_early(prover_state& ps, const goal& g);
+bool noneed_infer_lemma(const cast::program& prog, const goal& g);
+std::vector<cast::lemma> infer_lemma_by_need(prover_state& ps, const goal& g, const rules_t& rules);
 std::vector<cast::lemma_template> choose_lemma_template_important(
     const prover_state& ps, const goal& g, const std::vector<cast::lemma_template>& tmpls);
 // 1: t1 is preferred, -1: t2 is, 0: neither. Not an ordering: sort it only

@@ -202,8 +202,9 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   // The encoding is quadratic in the atoms, and most goals have no conjunct
   // that needs it; the kept conjuncts join it in the order they were kept.
   std::vector<cast::pure_form> kept_conjuncts;
+  normalize::lhs_encoding heap = normalize::lhs_encoding::of_atoms(ps.prog, atoms);
   lib::lazy<cast::pure_form> assumption([&] {
-    cast::pure_form a = normalize::encode_hatoms(ps.prog, atoms);
+    cast::pure_form a = heap.whole();
     for (const cast::pure_form& c : kept_conjuncts) a = cast::mk_pconj({a, c});
     return a;
   });
@@ -246,9 +247,10 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
 rules_t choose_rule_drop_right(prover_state& ps, const goal& g) {
   std::optional<right_partition> part;
   if (const auto* b = cast::as<cast::FBase>(g->rhs)) {
-    lib::lazy<cast::pure_form> assumption([&] {
-      return cast::mk_pconj({g->encoded_lhs.whole(), normalize::encode_hformula(ps.prog, b->hf)});
-    });
+    normalize::lhs_encoding heap =
+        normalize::lhs_encoding::of_atoms(ps.prog, cast::collect_hatom_hf(b->hf));
+    lib::lazy<cast::pure_form> assumption(
+        [&] { return cast::mk_pconj({g->encoded_lhs.whole(), heap.whole()}); });
     part = partition_right(*b, assumption);
   } else if (const auto* q = cast::as<cast::FExists>(g->rhs)) {
     if (const auto* qb = cast::as<cast::FBase>(q->body)) {
@@ -258,12 +260,13 @@ rules_t choose_rule_drop_right(prover_state& ps, const goal& g) {
       // witnesses among them. A right unfolding leaves its case's condition
       // (a disequality of free variables) here; proved while the cells that
       // imply it are still on the left, it does not outlive them.
+      normalize::lhs_encoding heap =
+          normalize::lhs_encoding::of_atoms(ps.prog, cast::collect_hatom_hf(qb->hf));
       lib::lazy<cast::pure_form> assumption([&] {
-        cast::pure_form heap = normalize::encode_hformula(ps.prog, qb->hf);
         bool clash = false;
         for (const cast::var& v : cast::fv_pf(g->encoded_lhs.whole()))
           if (cast::mem_vs(v, q->vars)) clash = true;
-        return clash ? heap : cast::mk_pconj({g->encoded_lhs.whole(), heap});
+        return clash ? heap.whole() : cast::mk_pconj({g->encoded_lhs.whole(), heap.whole()});
       });
       right_partition p = partition_right(*qb, assumption);
       p.base = cast::mk_fexists(q->vars, p.base);

@@ -9,7 +9,9 @@
 #include "proof/latex.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
+#include "prover/countermodel/countermodel.h"
 #include "prover/induction/induction.h"
+#include "prover/lemma/lemma.h"
 #include "prover/search/search.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
@@ -149,7 +151,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   reset_index_vars();
   // Simplification drops the left side's outer quantifiers: a bound name that
   // is free on the right would be captured, so such names are made fresh.
-  cast::entailment sent = normalize::simplify_all_ent(prog, unshadow_lhs(ent));
+  const cast::entailment uent_goal = unshadow_lhs(ent);
+  cast::entailment sent = normalize::simplify_all_ent(prog, uent_goal);
   const cast::formula& lhs = sent.ent_lhs;
   const cast::formula& rhs = sent.ent_rhs;
   globals::proof_mode mode =
@@ -170,7 +173,10 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   const bool automatic = mode == globals::proof_mode::ProveEntail && !ps.interactive;
   const bool outputs = globals::latex_full_output || globals::latex_output || globals::xml_output ||
                        globals::proof_profile;
-  cast::entailment uent = unshadow_lhs(ent);
+  // The look shares the goal's unshadowed sides, unless names were renamed:
+  // the look's fresh names are then drawn here, after the goal's, and the
+  // search's own names follow them.
+  const cast::entailment uent = uent_goal.ent_lhs == ent.ent_lhs ? uent_goal : unshadow_lhs(ent);
   counter_model model;
   bool refuted = false;
   bool looked = !automatic || outputs;

@@ -1,6 +1,7 @@
 // The goal-directed proof search: the recursion over goals, the choice and
 // filtering of candidate rules, the spatial-rule pipeline, disproof,
-// unproductive goals, ranking and the interactive dialogue.
+// unproductive goals, ranking and the interactive dialogue. Concrete models
+// and counter-models are in countermodel/.
 //
 //   search/entry.cpp         entailment and satisfiability checks, proof outputs
 //   search/recursion.cpp     prove_one_goal, the candidate loop, subgoal loops
@@ -9,7 +10,6 @@
 //   search/unproductive.cpp  goals not worth pursuing
 //   search/ranking.cpp       goal and derivation ranking, keeping the best
 //   search/interactive.cpp   the user's choice of candidate
-//   search/countermodel.cpp  concrete models and counter-models
 //
 // Outcomes travel as return values: a proof tree from every goal, optional
 // rules from the choosers. Only the fatal errors and the system's failures
@@ -52,68 +52,11 @@ double staged_time_limit(int64_t num_views);
 // predicate instances' base cases (an exact check); false means not shown.
 bool has_base_case_witness(const cast::program& prog, const cast::formula& f);
 void dump_proof_info(const prover_state& ps, const proof_tree& pt);
-
-// ---- concrete models (countermodel.cpp) ----------------------------------------------
-
-// MvlTrue when a model of the formula is found among the shapes of its
-// predicate instances unfolded a few levels (an exact check); MvlUnkn
-// otherwise.
-globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::formula& f);
-// A stack and heap on which an entailment's left side holds and its right
-// side does not. Pointers are integers, null is 0.
-struct model_cell {
-  std::string name;
-  std::vector<int64_t> fields;
-};
-struct counter_model {
-  cast::vars vars;  // the entailment's free variables, in order
-  std::map<std::string, int64_t> stack;
-  std::map<int64_t, model_cell> heap;
-};
-// "stack: a=1, b=0; heap: 1 -> node{0}"
-std::string pr_counter_model(const counter_model& m);
-
-// The budgets of a look for a counter-model, in work rather than seconds so
-// that an answer depends on the input alone: models tried, and steps (solver
-// checks and steps of the exhaustive checker).
-struct look_budget {
-  int64_t max_steps;
-  int64_t max_models;
-};
-// Before the search: cheap, for the small aliasing counter-models.
-inline constexpr look_budget kQuickLook{800, 24};
-// Goals of the short proof attempt that comes before that look, made only
-// when both sides together have at most so many atoms.
+// Goals of the short proof attempt that comes before the quick look for a
+// counter-model (countermodel/countermodel.h), made only when both sides
+// together have at most so many atoms.
 inline constexpr int64_t kQuickAttemptGoals = 40;
 inline constexpr int64_t kQuickAttemptAtoms = 12;
-// After a search that proved nothing.
-inline constexpr look_budget kFullLook{6000, 160};
-// At a subgoal of a matching choice whose search runs long.
-inline constexpr look_budget kSubgoalLook{400, 3};
-// Steps of the satisfiability witness search of `find_model_by_unfolding`,
-// and of the exhaustive check that confirms one model (the models of the
-// corpus are confirmed within about 130 steps; past the budget the model
-// is confirmed against its exact encoding).
-inline constexpr int64_t kModelSearchSteps = 4000;
-inline constexpr int64_t kModelCheckSteps = 500;
-
-// Whether a model of the left side was found on which the right side does
-// not hold: a real counter-model, so the entailment is invalid; it is stored
-// in `model` when one is given. The search stops when its budget is spent;
-// with `one_query_models` each model is one solver query instead of one
-// built from many satisfiability checks. The fresh-name counter is left as
-// found.
-bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
-                        const cast::formula& rhs, look_budget limits = kFullLook,
-                        bool one_query_models = false, counter_model* model = nullptr);
-
-// Whether the search gives up at once a subgoal of a matching choice that a
-// small counter-model refutes. Only automatic proofs of entailments set it:
-// an interactive search, or one whose proof is printed, explores as asked.
-inline bool prune_refuted_subgoals = false;
-// Whether a subgoal that a choice produced is refuted by a small
-// counter-model of its heaps together with those it has consumed.
-bool is_subgoal_refuted(const prover_state& ps, const goal& sg);
 
 // ---- the recursion (recursion.cpp) ---------------------------------------------------
 
@@ -204,11 +147,5 @@ rules_t remove_low_priority_rules(prover_state& ps, const goal& g, const rules_t
 
 selection select_candidate_action(prover_state& ps, const goal& g,
                                   const std::vector<candidate_action>& actions);
-
-// ---- lemma synthesis by need (lemma/need.cpp) ------------------------------------------------
-
-bool need_infer_lemma_early(prover_state& ps, const goal& g);
-bool noneed_infer_lemma(const cast::program& prog, const goal& g);
-std::vector<cast::lemma> infer_lemma_by_need(prover_state& ps, const goal& g, const rules_t& rules);
 
 }  // namespace prover

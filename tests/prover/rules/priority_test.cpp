@@ -175,6 +175,56 @@ TEST(PriorityMatrix, MirrorLawOverEveryOrderedPairOfKinds) {
   }
 }
 
+// Cells below the diagonal, each the negation of the criteria across it:
+// Hypo vs Theorem waits only for a theorem just synthesised; ExclMid vs
+// GenLeft wins unless the generalisation only weakens the pure part; Theorem
+// vs ExclMid is Low right after an Induction when the split is seeded by a
+// hypothesis, Equal otherwise.
+TEST(PriorityMatrix, MirrorCellsFromTheirCriteria) {
+  world w;
+  const auto rs = w.records(0);
+  const rule_t ind = rs[4], hyp = rs[5];
+  proof::rule_theorem th = std::get<proof::rule_theorem>(rs[6]->v);
+  proof::rule_theorem fresh = th;
+  fresh.theorem.fresh = 1;
+  th.theorem.fresh = 0;
+  proof::rule_gen_left plain{}, weaken{}, jump{};
+  plain.lhs = weaken.lhs = jump.lhs = w.g->lhs;
+  weaken.weaken_pure = true;
+  jump.weaken_pure = true;
+  jump.backjump = 3;
+  proof::rule_excl_mid seeded{};
+  seeded.cond = cast::mk_true(globals::no_pos());
+  seeded.seed.hypo_seeds = {std::get<proof::rule_hypothesis>(hyp->v)};
+  auto after = [&](std::vector<rule_t> trace) {
+    return with(w.g, [&](proof::goal_node& n) {
+      n.trace.clear();
+      for (const auto& r : trace) n.trace.push_back(item(r, 4));
+      n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
+    });
+  };
+  struct cell_case {
+    const char* name;
+    proof::goal g;
+    rule_t r1, r2;
+    priority expected;
+  };
+  const cell_case cases[] = {
+      {"fresh Theorem vs Hypo", w.g, wrap(fresh), hyp, High},
+      {"old Theorem vs Hypo", w.g, wrap(th), hyp, Low},
+      {"plain GenLeft vs ExclMid", w.g, wrap(plain), wrap(seeded), Low},
+      {"weakening GenLeft vs ExclMid", w.g, wrap(weaken), wrap(seeded), High},
+      {"back-jumping GenLeft vs ExclMid", w.g, wrap(jump), wrap(seeded), Low},
+      {"seeded ExclMid vs Theorem after Induction", after({ind}), wrap(seeded), wrap(th), High},
+      {"seeded ExclMid vs Theorem after Hypo", after({hyp, ind}), wrap(seeded), wrap(th), Equal},
+      {"seeded ExclMid vs Theorem, empty trace", w.g, wrap(seeded), wrap(th), Equal},
+  };
+  for (const cell_case& c : cases) {
+    EXPECT_EQ(rule::compare_rule(w.ps, c.g, c.r1, c.r2), c.expected) << c.name;
+    EXPECT_EQ(rule::compare_rule(w.ps, c.g, c.r2, c.r1), proof::neg_prio(c.expected)) << c.name;
+  }
+}
+
 // Cells whose answer never depends on the records.
 TEST(PriorityMatrix, FixedCells) {
   world w;

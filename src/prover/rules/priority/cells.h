@@ -2,7 +2,8 @@
 // the prover state, the goal and the two rule records and answers about the
 // first record. The cells on and above the diagonal (row kind not after the
 // column kind) hold criteria and live in the row's file; the cells below it
-// are mirrors, defined with the dispatch in matrix.cpp.
+// are mirrors, made by the dispatch in matrix.cpp from the cells declared
+// here.
 //
 // The kinds, in matrix order: star_data, star_view, view_left, view_right,
 // induction, hypothesis, theorem, excl_mid, gen_left.
@@ -53,28 +54,13 @@ int64_t num_hatoms_of(const cast::formula& f);
 
 }  // namespace prio
 
-// ---- rows (matrix.cpp) -------------------------------------------------------------------
-priority compare_star_data_vs_other_rule(prover_state& ps, const goal& g, const rule_star_data& r1,
-                                         const proof::rule& r2);
-priority compare_star_view_vs_other_rule(prover_state& ps, const goal& g, const rule_star_view& r1,
-                                         const proof::rule& r2);
-priority compare_view_left_vs_other_rule(prover_state& ps, const goal& g, const rule_view_left& r1,
-                                         const proof::rule& r2);
-priority compare_view_right_vs_other_rule(prover_state& ps, const goal& g,
-                                          const rule_view_right& r1, const proof::rule& r2);
-priority compare_induction_vs_other_rule(prover_state& ps, const goal& g, const rule_induction& r1,
-                                         const proof::rule& r2);
-priority compare_hypothesis_vs_other_rule(prover_state& ps, const goal& g,
-                                          const rule_hypothesis& r1, const proof::rule& r2);
-priority compare_theorem_vs_other_rule(prover_state& ps, const goal& g, const rule_theorem& r1,
-                                       const proof::rule& r2);
-priority compare_excl_mid_vs_other_rule(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-                                        const proof::rule& r2);
-priority compare_gen_left_vs_other_rule(prover_state& ps, const goal& g, const rule_gen_left& r1,
-                                        const proof::rule& r2);
-
-#define TALVENOR_PRIO_CELL(A, TA, B, TB)                                                 \
-  priority compare_##A##_vs_##B(prover_state& ps, const goal& g, const TA& r1, const TB& r2);
+// Each cell is also an overload of criteria_cell, by which the dispatch
+// finds it from the two record types.
+#define TALVENOR_PRIO_CELL(A, TA, B, TB)                                                       \
+  priority compare_##A##_vs_##B(prover_state& ps, const goal& g, const TA& r1, const TB& r2);  \
+  inline priority criteria_cell(prover_state& ps, const goal& g, const TA& r1, const TB& r2) { \
+    return compare_##A##_vs_##B(ps, g, r1, r2);                                                \
+  }
 
 // ---- star_data.cpp
 TALVENOR_PRIO_CELL(star_data, rule_star_data, star_data, rule_star_data)

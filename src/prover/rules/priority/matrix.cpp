@@ -1,10 +1,15 @@
 // The rule priority matrix: the dispatch of compare_rule by the first rule's
-// kind (the row) and the second rule's kind (the column), and the mirror cells
-// below the diagonal. A mirror asks the cell across the diagonal with the two
-// records exchanged and negates its answer, so for every pair of kinds
-// compare(a, b) is the negation of compare(b, a) whenever one of them is a
-// mirror. The cells holding criteria are in the row files beside this one.
+// kind (the row) and the second rule's kind (the column). The cells on and
+// above the diagonal hold criteria and are in the row files beside this one;
+// a cell below it is a mirror, which asks the cell across the diagonal with
+// the two records exchanged and negates its answer. So for every pair of
+// distinct kinds compare(a, b) is the negation of compare(b, a), and a new
+// criterion is written once.
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <variant>
 
 #include "core/cast/defn_queries.h"
@@ -62,452 +67,65 @@ int64_t num_hatoms_of(const cast::formula& f) {
 
 }  // namespace prio
 
-// ---- mirror cells -------------------------------------------------------------------------
-
-priority compare_star_view_vs_star_data(prover_state& ps, const goal& g, const rule_star_view& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_star_view(ps, g, r2, r1));
-}
-
-priority compare_view_left_vs_star_data(prover_state& ps, const goal& g, const rule_view_left& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_view_left(ps, g, r2, r1));
-}
-
-priority compare_view_left_vs_star_view(prover_state& ps, const goal& g, const rule_view_left& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_view_left(ps, g, r2, r1));
-}
-
-priority compare_view_right_vs_star_data(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_view_right(ps, g, r2, r1));
-}
-
-priority compare_view_right_vs_star_view(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_view_right(ps, g, r2, r1));
-}
-
-priority compare_view_right_vs_view_left(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_view_right(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_star_data(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_star_view(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_view_left(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_induction_vs_view_right(prover_state& ps, const goal& g, const rule_induction& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_induction(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_star_data(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_star_view(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_view_left(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_view_right(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_hypothesis_vs_induction(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_hypothesis(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_star_data(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_star_view(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_view_left(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_view_right(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_induction(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_theorem_vs_hypothesis(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const rule_hypothesis& r2) {
-  return proof::neg_prio(compare_hypothesis_vs_theorem(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_star_data(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_star_view(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_view_left(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_view_right(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_induction(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_hypothesis(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_hypothesis& r2) {
-  return proof::neg_prio(compare_hypothesis_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_excl_mid_vs_theorem(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const rule_theorem& r2) {
-  return proof::neg_prio(compare_theorem_vs_excl_mid(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_star_data(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_star_data& r2) {
-  return proof::neg_prio(compare_star_data_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_star_view(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_star_view& r2) {
-  return proof::neg_prio(compare_star_view_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_view_left(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_view_left& r2) {
-  return proof::neg_prio(compare_view_left_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_view_right(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_view_right& r2) {
-  return proof::neg_prio(compare_view_right_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_induction(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_induction& r2) {
-  return proof::neg_prio(compare_induction_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_hypothesis(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_hypothesis& r2) {
-  return proof::neg_prio(compare_hypothesis_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_theorem(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_theorem& r2) {
-  return proof::neg_prio(compare_theorem_vs_gen_left(ps, g, r2, r1));
-}
-
-priority compare_gen_left_vs_excl_mid(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const rule_excl_mid& r2) {
-  return proof::neg_prio(compare_excl_mid_vs_gen_left(ps, g, r2, r1));
-}
-
-// ---- rows ------------------------------------------------------------------------------
-
-priority compare_star_data_vs_other_rule(prover_state& ps, const goal& g, const rule_star_data& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_star_data_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_star_data_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_star_data_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_star_data_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_star_data_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_star_data_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_star_data_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_star_data_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_star_data_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_star_data: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_star_view_vs_other_rule(prover_state& ps, const goal& g, const rule_star_view& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_star_view_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_star_view_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_star_view_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_star_view_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_star_view_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_star_view_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_star_view_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_star_view_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_star_view_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_star_view: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_view_left_vs_other_rule(prover_state& ps, const goal& g, const rule_view_left& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_view_left_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_view_left_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_view_left_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_view_left_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_view_left_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_view_left_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_view_left_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_view_left_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_view_left_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_view_left: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_view_right_vs_other_rule(prover_state& ps, const goal& g, const rule_view_right& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_view_right_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_view_right_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_view_right_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_view_right_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_view_right_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_view_right_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_view_right_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_view_right_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_view_right_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_view_right: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_induction_vs_other_rule(prover_state& ps, const goal& g, const rule_induction& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_induction_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_induction_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_induction_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_induction_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_induction_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_induction_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_induction_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_induction_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_induction_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_induction: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_hypothesis_vs_other_rule(prover_state& ps, const goal& g, const rule_hypothesis& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_hypothesis_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_hypothesis_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_hypothesis_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_hypothesis_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_hypothesis_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_hypothesis_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_hypothesis_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_hypothesis_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_hypothesis_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_hypothesis: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_theorem_vs_other_rule(prover_state& ps, const goal& g, const rule_theorem& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_theorem_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_theorem_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_theorem_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_theorem_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_theorem_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_theorem_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_theorem_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_theorem_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_theorem_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_theorem: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_excl_mid_vs_other_rule(prover_state& ps, const goal& g, const rule_excl_mid& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_excl_mid_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_excl_mid_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_excl_mid_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_excl_mid_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_excl_mid_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_excl_mid_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_excl_mid_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_excl_mid_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_excl_mid_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_excl_mid: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-priority compare_gen_left_vs_other_rule(prover_state& ps, const goal& g, const rule_gen_left& r1,
-    const proof::rule& r2) {
-  switch (proof::kind_of(r2)) {
-    case proof::rule_kind::StarData:
-      return compare_gen_left_vs_star_data(ps, g, r1, std::get<proof::rule_star_data>(r2->v));
-    case proof::rule_kind::StarView:
-      return compare_gen_left_vs_star_view(ps, g, r1, std::get<proof::rule_star_view>(r2->v));
-    case proof::rule_kind::ViewLeft:
-      return compare_gen_left_vs_view_left(ps, g, r1, std::get<proof::rule_view_left>(r2->v));
-    case proof::rule_kind::ViewRight:
-      return compare_gen_left_vs_view_right(ps, g, r1, std::get<proof::rule_view_right>(r2->v));
-    case proof::rule_kind::Induction:
-      return compare_gen_left_vs_induction(ps, g, r1, std::get<proof::rule_induction>(r2->v));
-    case proof::rule_kind::Hypo:
-      return compare_gen_left_vs_hypothesis(ps, g, r1, std::get<proof::rule_hypothesis>(r2->v));
-    case proof::rule_kind::Theorem:
-      return compare_gen_left_vs_theorem(ps, g, r1, std::get<proof::rule_theorem>(r2->v));
-    case proof::rule_kind::ExclMid:
-      return compare_gen_left_vs_excl_mid(ps, g, r1, std::get<proof::rule_excl_mid>(r2->v));
-    case proof::rule_kind::GenLeft:
-      return compare_gen_left_vs_gen_left(ps, g, r1, std::get<proof::rule_gen_left>(r2->v));
-    default:
-      globals::herror("compare_gen_left: not expect rule:", proof::pr_rule, r2);
-  }
-}
-
-// ---- entry ------------------------------------------------------------------------------
+// ---- dispatch ----------------------------------------------------------------------------
 
 namespace {
 
+// The kinds of the matrix in its order, and the name under which each row
+// reports a second rule of a kind outside the matrix.
+using matrix_kinds =
+    std::tuple<rule_star_data, rule_star_view, rule_view_left, rule_view_right, rule_induction,
+               rule_hypothesis, rule_theorem, rule_excl_mid, rule_gen_left>;
+constexpr std::string_view row_names[] = {
+    "compare_star_data",  "compare_star_view", "compare_view_left",
+    "compare_view_right", "compare_induction", "compare_hypothesis",
+    "compare_theorem",    "compare_excl_mid",  "compare_gen_left"};
+static_assert(std::size(row_names) == std::tuple_size_v<matrix_kinds>);
+
+// The place of a record type in the matrix; -1 for the kinds outside it.
+template <class R, size_t I = 0>
+constexpr int order_of() {
+  if constexpr (I == std::tuple_size_v<matrix_kinds>)
+    return -1;
+  else if constexpr (std::is_same_v<R, std::tuple_element_t<I, matrix_kinds>>)
+    return static_cast<int>(I);
+  else
+    return order_of<R, I + 1>();
+}
+
+template <class A, class B>
+priority cell(prover_state& ps, const goal& g, const A& r1, const B& r2) {
+  if constexpr (order_of<A>() <= order_of<B>())
+    return criteria_cell(ps, g, r1, r2);
+  else
+    return proof::neg_prio(criteria_cell(ps, g, r2, r1));
+}
+
+template <class A>
+priority row(prover_state& ps, const goal& g, const A& r1, const proof::rule& r2) {
+  return std::visit(
+      [&](const auto& b) -> priority {
+        using B = std::decay_t<decltype(b)>;
+        if constexpr (order_of<B>() < 0)
+          globals::herror(
+              std::string(row_names[order_of<A>()]) + ": not expect rule:", proof::pr_rule, r2);
+        else
+          return cell(ps, g, r1, b);
+      },
+      r2->v);
+}
+
 priority compare_rule_x(prover_state& ps, const goal& g, const proof::rule& r1,
                         const proof::rule& r2) {
-  switch (proof::kind_of(r1)) {
-    case proof::rule_kind::StarData:
-      return compare_star_data_vs_other_rule(ps, g, std::get<proof::rule_star_data>(r1->v), r2);
-    case proof::rule_kind::StarView:
-      return compare_star_view_vs_other_rule(ps, g, std::get<proof::rule_star_view>(r1->v), r2);
-    case proof::rule_kind::ViewLeft:
-      return compare_view_left_vs_other_rule(ps, g, std::get<proof::rule_view_left>(r1->v), r2);
-    case proof::rule_kind::ViewRight:
-      return compare_view_right_vs_other_rule(ps, g, std::get<proof::rule_view_right>(r1->v), r2);
-    case proof::rule_kind::Induction:
-      return compare_induction_vs_other_rule(ps, g, std::get<proof::rule_induction>(r1->v), r2);
-    case proof::rule_kind::Hypo:
-      return compare_hypothesis_vs_other_rule(ps, g, std::get<proof::rule_hypothesis>(r1->v), r2);
-    case proof::rule_kind::Theorem:
-      return compare_theorem_vs_other_rule(ps, g, std::get<proof::rule_theorem>(r1->v), r2);
-    case proof::rule_kind::ExclMid:
-      return compare_excl_mid_vs_other_rule(ps, g, std::get<proof::rule_excl_mid>(r1->v), r2);
-    case proof::rule_kind::GenLeft:
-      return compare_gen_left_vs_other_rule(ps, g, std::get<proof::rule_gen_left>(r1->v), r2);
-    default:
-      globals::herror("compare_rule: not expect rule:", proof::pr_rule, r1);
-  }
+  return std::visit(
+      [&](const auto& a) -> priority {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (order_of<A>() < 0)
+          globals::herror("compare_rule: not expect rule:", proof::pr_rule, r1);
+        else
+          return row(ps, g, a, r2);
+      },
+      r1->v);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "prover/countermodel/countermodel.h"
 #include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"

@@ -155,8 +155,6 @@ kind_answer find_inv_of_vars(const view_defn& vd, kind_test of_kind,
         return r;
       }
     r.inv = solve_inv_problem(*r.problem);
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError& e) {
     infer_failures::absorb("compute_view_invariant", e);
     r.inv = std::nullopt;

@@ -27,8 +27,8 @@ using globals::proof_mode;
 
 namespace {
 
-// Lemmas of this inference: synthesised (origin mark 1), safe, inferred.
-constexpr int64_t kSynthesised = 1;
+// Lemmas of this inference: synthesised, safe, inferred.
+constexpr cast::lemma_origin kSynthesised = cast::lemma_origin::Synthesised;
 
 enum class flavour { basic, lhs, rhs };
 

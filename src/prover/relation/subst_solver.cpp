@@ -94,8 +94,6 @@ alternatives subst_rdefn(const rel_defn& rd, const std::vector<exp>& args, const
       alts.push_back({cast::mk_rel_defn(rd.rel_name, rd.rel_params, cast::RelKnown{body}, rd.rel_pos)});
     }
     return proof::dedup_rdefnss(alts);
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError& e) {
     infer_failures::absorb("subst_rdefn", e);
     return {};

@@ -265,9 +265,9 @@ proof_tree disprove_one_goal(prover_state& ps, const goal& g,
     proof::proof_tree_core core = proof::mk_proof_tree_core(g2, r, {}, g2->infer_assumptions);
     return proof::mk_proof_tree_search(g2, attempts, proof::PtInfer{core}, h);
   }
-  // Only a goal with exactly one empty heap is refuted (heap_empty), and only
-  // when that is a real counter-model: the other side cannot be empty and the
-  // side with the empty heap has a model. The candidates tried were pruned
+  // Only a goal with exactly one empty heap is refuted, and only when that is
+  // a real counter-model: the other side cannot be empty and the side with
+  // the empty heap has a model. The candidates tried were pruned
   // by heuristics, so their failure alone proves nothing.
   if (g->lhs_stats->is_emp != g->rhs_stats->is_emp && has_countermodel_by_heap_size(ps, g))
     return proof::mk_proof_tree_search(g, attempts, proof::PtInvalid{}, h);

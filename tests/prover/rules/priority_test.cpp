@@ -112,7 +112,9 @@ struct world {
     proof::rule_theorem th{};
     th.theorem = proof::mk_theorem(src.prog, v % 2 == 0 ? "T1" : "T2",
                                    v % 3 == 0 ? g->lhs : g_small->lhs,
-                                   v % 3 == 0 ? g->rhs : g_small->rhs, v % 4 == 1 ? 1 : 0);
+                                   v % 3 == 0 ? g->rhs : g_small->rhs,
+                                   v % 4 == 1 ? cast::lemma_origin::Synthesised
+                                              : cast::lemma_origin::Input);
     th.left = a;
     th.num_ssts = v % 3;
     th.residue_hf = cast::mk_hemp(globals::no_pos());

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "core/errors.h"
 
@@ -25,5 +26,17 @@ void reset();
 
 // Records one absorbed failure of the named operation.
 void absorb(std::string_view where, const globals::SystemError& e);
+
+// `body()`, or, when it fails with a failure of the system's own code, that
+// failure recorded under `where` and `fallback()` in its place.
+template <class Body, class Fallback>
+std::invoke_result_t<Body&> absorbing(std::string_view where, Body&& body, Fallback&& fallback) {
+  try {
+    return body();
+  } catch (const globals::SystemError& e) {
+    absorb(where, e);
+    return fallback();
+  }
+}
 
 }  // namespace infer_failures

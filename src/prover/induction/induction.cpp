@@ -6,8 +6,8 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
-#include "core/errors.h"
 #include "core/globals.h"
+#include "infer/absorbed.h"
 #include "proof/proof.h"
 #include "prover/unify/unify.h"
 #include "pure/normalize.h"
@@ -123,30 +123,32 @@ bool check_decreasing_condition(const proof::goal& g, const unify::unification& 
 }
 
 bool check_potential_hypothesis(const proof::prover_state&, const proof::goal& g) {
-  try {
-    if (!is_base(g->lhs)) return false;
-    if (g->mode == globals::proof_mode::ProveUnsat) return true;
-    if (!has_views(g->lhs)) return false;
-    if (has_emp_either(g->lhs, g->rhs)) return false;
-    if (share_data_root(g->rhs, g->lhs)) return false;
-    if (equates_vars(g->lhs)) return false;
-    return true;
-  } catch (const globals::SystemError&) {
-    return false;
-  }
+  return infer_failures::absorbing(
+      "check_potential_hypothesis",
+      [&] {
+        if (!is_base(g->lhs)) return false;
+        if (g->mode == globals::proof_mode::ProveUnsat) return true;
+        if (!has_views(g->lhs)) return false;
+        if (has_emp_either(g->lhs, g->rhs)) return false;
+        if (share_data_root(g->rhs, g->lhs)) return false;
+        if (equates_vars(g->lhs)) return false;
+        return true;
+      },
+      [] { return false; });
 }
 
 bool check_potential_mutual_hypothesis(const proof::prover_state&, const proof::goal& g) {
-  try {
-    if (!is_base(g->lhs)) return false;
-    if (!has_views(g->lhs)) return false;
-    if (has_emp_either(g->lhs, g->rhs)) return false;
-    if (cast::collect_hatom(g->lhs).size() < cast::collect_hatom(g->rhs).size()) return false;
-    if (cast::check_syntax_equiv(g->lhs, g->rhs)) return false;
-    return true;
-  } catch (const globals::SystemError&) {
-    return false;
-  }
+  return infer_failures::absorbing(
+      "check_potential_mutual_hypothesis",
+      [&] {
+        if (!is_base(g->lhs)) return false;
+        if (!has_views(g->lhs)) return false;
+        if (has_emp_either(g->lhs, g->rhs)) return false;
+        if (cast::collect_hatom(g->lhs).size() < cast::collect_hatom(g->rhs).size()) return false;
+        if (cast::check_syntax_equiv(g->lhs, g->rhs)) return false;
+        return true;
+      },
+      [] { return false; });
 }
 
 bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lemma& lm,

@@ -63,14 +63,14 @@ rel_defn with_known_body(const rel_defn& rd, const pure_form& body) {
 // or nothing when it failed (the failure is counted as absorbed).
 std::vector<rel_defn> solve_by_templates(const program& prog, bool strong,
                                          const std::vector<pure_entail>& pents) {
-  try {
-    if (globals::farkas_incremental)
-      return farkas::solve_pentails_precise(prog, std::nullopt, strong, pents);
-    return farkasfix::solve_pentails_precise(prog, std::nullopt, strong, pents);
-  } catch (const globals::SystemError& e) {
-    infer_failures::absorb("infer_unknown_relations", e);
-    return {};
-  }
+  return infer_failures::absorbing(
+      "infer_unknown_relations",
+      [&] {
+        if (globals::farkas_incremental)
+          return farkas::solve_pentails_precise(prog, std::nullopt, strong, pents);
+        return farkasfix::solve_pentails_precise(prog, std::nullopt, strong, pents);
+      },
+      [] { return std::vector<rel_defn>{}; });
 }
 
 }  // namespace

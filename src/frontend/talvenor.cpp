@@ -39,6 +39,7 @@
 #include "proof/trees.h"
 #include "proof/xml.h"
 #include "prover/prover.h"
+#include "prover/rules/rules.h"
 #include "prover/unify/unify.h"
 #include "infer/absorbed.h"
 #include "pure/normalize.h"
@@ -426,7 +427,11 @@ void print_command_stats() {
   s += "   - Rules applied: " + pr_int(prover::counters.rules_applied) + "\n";
   s += "   - Proofs not well-founded: " + pr_int(prover::counters.ill_founded_proofs) + "\n";
   s += "   - Unifications capped: " + pr_int(unify::capped_enumerations) + "\n";
-  s += "   - Failures absorbed: " + pr_int(infer_failures::count());
+  s += "   - Failures absorbed: " + pr_int(infer_failures::count()) + "\n";
+  s += "   - Rules applied by kind:";
+  for (size_t k = 0; k < proof::rule_kind_count; ++k)
+    s += "\n      - " + std::string(rule::rule_kind_name(static_cast<proof::rule_kind>(k))) +
+         ": " + pr_int(prover::counters.rules_applied_by_kind[k]);
   debug::detail::print_line(s);
 }
 

@@ -109,6 +109,7 @@ bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m
 
 derivation process_one_rule(prover_state& ps, const goal& g, const proof::rule& r) {
   ++counters.rules_applied;
+  ++counters.rules_applied_by_kind[static_cast<size_t>(proof::kind_of(r))];
   derivation d = apply_rule(ps, g, r);
   d.heur = proof::get_rule_heur(r);
   return d;

@@ -78,13 +78,13 @@ namespace globals {
   X(double, verify_lemma_timeout, 3.0)          \
   X(double, verify_indt_lemma_timeout, 3.0)     \
   /* search limits */                           \
-  X(int64_t, threshold_recur_flag, 2)           \
+  X(int64_t, goal_recursion_kind, 2)            \
   X(int64_t, max_trace_length_base, 20)         \
   X(int64_t, rule_useless_limit, 5)             \
   X(int64_t, min_trace_consistency, 8)          \
-  X(int64_t, threshold_7_default, 5)            \
+  X(int64_t, max_gen_left_trace_length, 5)      \
   X(int64_t, planner_size_limit, 6)             \
-  X(int64_t, threshold_0_default, 3)            \
+  X(int64_t, max_ranked_candidates, 3)          \
   X(int64_t, max_num_induction_base, 5)         \
   X(int64_t, max_num_view_left_base, 5)         \
   X(int64_t, max_num_view_right_base, 5)        \
@@ -95,8 +95,8 @@ namespace globals {
   X(int64_t, infer_one_goal_limit, 8)           \
   X(int64_t, theorem_size_limit, 8)             \
   X(int64_t, lemma_constr_limit, 5)             \
-  X(int64_t, threshold_3_infer, 1)              \
-  X(int64_t, threshold_4_default, 8)            \
+  X(int64_t, max_inferred_entailments, 1)       \
+  X(int64_t, max_infer_trace_length, 8)         \
   X(int64_t, drop_left_limit, 6)                \
   X(int64_t, farkas_iter_limit, 5)              \
   X(int64_t, farkas_limit_4, 4)

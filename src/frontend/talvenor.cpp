@@ -35,11 +35,11 @@
 #include "frontend/transform.h"
 #include "frontend/transform_defn.h"
 #include "frontend/typeinfer.h"
-#include "proof/exceptions.h"
 #include "proof/print.h"
 #include "proof/trees.h"
 #include "proof/xml.h"
 #include "prover/prover.h"
+#include "prover/rules/rules.h"
 #include "prover/unify/unify.h"
 #include "infer/absorbed.h"
 #include "pure/normalize.h"
@@ -372,8 +372,6 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     std::vector<formula> fs = unfold_all_vform(prog.prog_view_defns, 2, c->f);
     debug::rhprint(" ==> Result: \n", pr_fs, fs);
   } else if (auto* c = as<ProcessTwo>(cmd)) {
-    // TODO(wire): unify::get_unf_success(unify::unify_heap(prog, f1, f2))
-    // printed as items "  #" by unify::pr_unf.
     std::string text = prover::unify_heap_success_pr(prog, c->f1, c->f2);
     debug::rhprint(" ==> Result: ", id_text, text);
   }
@@ -390,9 +388,6 @@ void reset_stats() {
   normalize::time_simplify_all_pf = 0.0;
   cast::time_mk_pconj = 0.0;
   cast::time_mk_pdisj = 0.0;
-  proof::time_choose_hypo = 0.0;
-  proof::time_choose_lemma = 0.0;
-  proof::time_extra = 0.0;
   puretp::z3_time = 0.0;
   puretp::sat_cache().clear();
   puretp::sat_cache_hit = 0;
@@ -418,8 +413,10 @@ void print_command_stats() {
   s += "   - Time simplify all: " + pr_float(normalize::time_simplify_all) + " s\n";
   s += "   - Time simplify all pf: " + pr_float(normalize::time_simplify_all_pf) + " s\n";
   s += "   - Time unify_heap: " + pr_float(prover::unify_heap_timer) + " s\n";
-  s += "   - Time choose hypo: " + pr_float(proof::time_choose_hypo) + " s\n";
-  s += "   - Time choose lemma: " + pr_float(proof::time_choose_lemma) + " s\n";
+  // Nothing is timed under these two names; the lines stay so that the
+  // statistics keep their shape for whoever reads them by position.
+  s += "   - Time choose hypo: " + pr_float(0.0) + " s\n";
+  s += "   - Time choose lemma: " + pr_float(0.0) + " s\n";
   s += "   - Z3 time: " + pr_float(puretp::z3_time) + " s\n";
   s += "   - Z3 sat check count: " + pr_int(puretp::sat_check_count) + "\n";
   s += "   - Z3 sat cache hit: " + pr_int(puretp::sat_cache_hit) + "\n";
@@ -430,7 +427,11 @@ void print_command_stats() {
   s += "   - Rules applied: " + pr_int(prover::counters.rules_applied) + "\n";
   s += "   - Proofs not well-founded: " + pr_int(prover::counters.ill_founded_proofs) + "\n";
   s += "   - Unifications capped: " + pr_int(unify::capped_enumerations) + "\n";
-  s += "   - Failures absorbed: " + pr_int(infer_failures::count());
+  s += "   - Failures absorbed: " + pr_int(infer_failures::count()) + "\n";
+  s += "   - Rules applied by kind:";
+  for (size_t k = 0; k < proof::rule_kind_count; ++k)
+    s += "\n      - " + std::string(rule::rule_kind_name(static_cast<proof::rule_kind>(k))) +
+         ": " + pr_int(prover::counters.rules_applied_by_kind[k]);
   debug::detail::print_line(s);
 }
 

@@ -403,9 +403,8 @@ cast::entailment trans_entail(const iast::program& prog, const iast::entailment&
 cast::lemma trans_lemma(const iast::program& prog, const iast::lemma& l) {
   cast::formula rhs = trans_formula(prog, l.lm_rhs);
   cast::formula lhs = trans_formula(prog, l.lm_lhs);
-  // A lemma of the input: not one the search made (lm_fresh off).
-  return cast::lemma{l.lm_name,      false,          l.lm_unsafe, l.lm_inferred,
-                     std::move(lhs), std::move(rhs), l.lm_pos};
+  return cast::lemma{l.lm_name,      cast::lemma_origin::Input, l.lm_unsafe, l.lm_inferred,
+                     std::move(lhs), std::move(rhs),            l.lm_pos};
 }
 
 cast::result trans_result(const iast::result& r) {

@@ -1,19 +1,20 @@
 // Failures that an engine absorbs instead of passing on.
 //
-// Several places of relation inference turn "any failure" of a solver or of
-// a formula conversion into an empty answer. An empty answer looks exactly
-// like "no relation exists", so a dead solver or a bug would hide behind it.
-// Every such handler therefore reports what it swallowed here: the count
+// Several places of the proof search and of relation inference turn "any
+// failure" of a solver, a formula conversion or a check into a neutral
+// answer. Such an answer looks exactly like an ordinary one ("no relation
+// exists", "no hypothesis here"), so a dead solver or a bug would hide behind
+// it. Every such place therefore reports what it swallowed here: the count
 // (shown by the deep-debug statistics) and, in deep-debug mode, the message.
 //
-// Handlers that use this catch globals::SystemError only, after passing a
-// globals::FatalError on (`catch (const globals::FatalError&) { throw; }`
-// first): a fatal error ends the run, a time limit and an interruption unwind
-// it, and std::bad_alloc is nobody's to swallow.
+// Only the system's own failures (globals::SystemError) are absorbed: a fatal
+// error is no SystemError and ends the run, a time limit and an interruption
+// unwind it, and std::bad_alloc is nobody's to swallow.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "core/errors.h"
 
@@ -25,5 +26,17 @@ void reset();
 
 // Records one absorbed failure of the named operation.
 void absorb(std::string_view where, const globals::SystemError& e);
+
+// `body()`, or, when it fails with a failure of the system's own code, that
+// failure recorded under `where` and `fallback()` in its place.
+template <class Body, class Fallback>
+std::invoke_result_t<Body&> absorbing(std::string_view where, Body&& body, Fallback&& fallback) {
+  try {
+    return body();
+  } catch (const globals::SystemError& e) {
+    absorb(where, e);
+    return fallback();
+  }
+}
 
 }  // namespace infer_failures

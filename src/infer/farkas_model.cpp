@@ -153,8 +153,6 @@ search_answer find_feasible_model(const solver_fn& solver, const program& prog,
       if (is_feasible_model(prog, pents, m)) return {mvl::MvlTrue, m};
       c = cast::mk_pconj({c, detail::block_model(m)}, globals::no_pos());
     }
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError& e) {
     infer_failures::absorb("find_feasible_model", e);
     return {mvl::MvlUnkn, {}};
@@ -176,8 +174,6 @@ search_answer find_feasible_model_full(int64_t count, const template_::tk& k,
       if (is_feasible_model(prog, pents, m)) return {mvl::MvlTrue, m};
       c = cast::mk_pconj({c, detail::block_model(m)}, globals::no_pos());
     }
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError& e) {
     infer_failures::absorb("find_feasible_model_full", e);
     return {mvl::MvlUnkn, {}};

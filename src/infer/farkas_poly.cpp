@@ -275,8 +275,6 @@ pure_form norm_bin_rel_ineq(bin_rel op, const exp& e1, const exp& e2, const glob
     }
     return cast::mk_bin_rel(bin_rel::Ge, e, cast::mk_iconst(0), p, false);
   } catch (const UnexpectedOp&) {
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError& e) {
     infer_failures::absorb("norm_bin_rel_ineq", e);
   }

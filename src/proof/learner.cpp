@@ -262,8 +262,6 @@ std::vector<rule_prediction> query_rule(const cast::program& prog, const proof::
     if (top < 0) throw globals::InvalidArgument("ml_top_rules: negative count");
     if (static_cast<uint64_t>(top) < all.size()) all.resize(static_cast<size_t>(top));
     kept = std::move(all);
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError&) {
     globals::error("ML query rule: exception " + describe_current_exception());
   }
@@ -290,8 +288,6 @@ std::pair<heap_pos, heap_pos> query_heap_pos(const cast::program& prog, const pr
     }
     debug::dhprint("ML query pred: input: ", pr_str, message);
     codes = parse_heap_answer(read_answer(query_process(), message + "\n", pred_marker));
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError&) {
     globals::error("ML query pred: exception " + describe_current_exception());
   }

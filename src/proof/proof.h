@@ -1,7 +1,6 @@
 // The whole proof model in one include.
 #pragma once
 
-#include "proof/exceptions.h"
 #include "proof/failure.h"
 #include "proof/goals.h"
 #include "proof/lemma_names.h"

@@ -134,7 +134,7 @@ std::pair<heap_pos, heap_pos> get_rule_heap_pos(const goal& g, const rule& r) {
 
 bool is_induction_ptc(const proof_tree_core& c) {
   if (kind_of(c->rule) == rule_kind::Hypo) return true;
-  if (const auto* th = std::get_if<rule_theorem>(&c->rule->v)) return th->theorem.fresh == 1;
+  if (const auto* th = std::get_if<rule_theorem>(&c->rule->v)) return th->theorem.origin == cast::lemma_origin::Synthesised;
   for (const auto& sub : c->child_cores)
     if (is_induction_ptc(sub)) return true;
   return false;

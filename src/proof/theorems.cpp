@@ -59,7 +59,7 @@ std::pair<std::vector<heap_atom>, pure_form> renamed_context(const cast::program
 }
 
 theorem build_theorem(const cast::program& prog, const std::string& name, const formula& lhs0,
-                      const formula& rhs0, int64_t fresh, cast::renaming* ren);
+                      const formula& rhs0, cast::lemma_origin origin, cast::renaming* ren);
 
 }  // namespace
 
@@ -79,14 +79,14 @@ hypothesis mk_hypothesis(const cast::program& prog, const goal& g) {
 }
 
 theorem mk_theorem(const cast::program& prog, const std::string& name, const formula& lhs0,
-                   const formula& rhs0, int64_t fresh) {
-  return build_theorem(prog, name, lhs0, rhs0, fresh, nullptr);
+                   const formula& rhs0, cast::lemma_origin origin) {
+  return build_theorem(prog, name, lhs0, rhs0, origin, nullptr);
 }
 
 std::optional<theorem> mk_theorem_of_goal(const cast::program& prog, const std::string& name,
                                           const goal& g) {
   cast::renaming ren;
-  theorem th = build_theorem(prog, name, g->lhs, g->rhs, 2, &ren);
+  theorem th = build_theorem(prog, name, g->lhs, g->rhs, cast::lemma_origin::MutualInduction, &ren);
   // Simplification may substitute a variable away; the context would then
   // speak of a variable the sides no longer tie down.
   cast::vars before;
@@ -101,10 +101,10 @@ std::optional<theorem> mk_theorem_of_goal(const cast::program& prog, const std::
 namespace {
 
 theorem build_theorem(const cast::program& prog, const std::string& name, const formula& lhs0,
-                      const formula& rhs0, int64_t fresh, cast::renaming* ren) {
+                      const formula& rhs0, cast::lemma_origin origin, cast::renaming* ren) {
   formula lhs = lhs0;
   formula rhs = rhs0;
-  if (fresh != 1) {
+  if (origin != cast::lemma_origin::Synthesised) {
     cast::renaming r;
     std::tie(lhs, rhs, r) = cast::rename_all_var_entail(lhs0, rhs0);
     if (ren != nullptr) *ren = std::move(r);
@@ -119,7 +119,7 @@ theorem build_theorem(const cast::program& prog, const std::string& name, const 
           rhs,
           std::move(lhs_name),
           std::move(rhs_name),
-          fresh,
+          origin,
           std::move(lhs_stats),
           std::move(rhs_stats),
           nullptr,
@@ -132,11 +132,11 @@ theorem build_theorem(const cast::program& prog, const std::string& name, const 
 
 theorem mk_theorem_from_lemma(const cast::program& prog, const cast::lemma& lm) {
   auto [lhs, rhs] = normalize::simplify_all_lhs_rhs(prog, lm.lm_lhs, lm.lm_rhs, false);
-  return mk_theorem(prog, lm.lm_name, lhs, rhs, lm.lm_fresh);
+  return mk_theorem(prog, lm.lm_name, lhs, rhs, lm.lm_origin);
 }
 
 cast::lemma mk_lemma_from_theorem(const theorem& th) {
-  return {th.name, th.fresh, false, true, th.lhs, th.rhs, globals::no_pos()};
+  return {th.name, th.origin, false, true, th.lhs, th.rhs, globals::no_pos()};
 }
 
 counter_theorem mk_counter_theorem(const cast::program& prog, const std::string& name,

@@ -16,12 +16,12 @@ namespace proof {
 
 // The goal's sides renamed together; statistics of the right side first.
 hypothesis mk_hypothesis(const cast::program& prog, const goal& g);
-// Renamed unless `fresh` is 1, then both sides simplified together.
+// Renamed unless synthesised, then both sides simplified together.
 theorem mk_theorem(const cast::program& prog, const std::string& name, const formula& lhs,
-                   const formula& rhs, int64_t fresh);
+                   const formula& rhs, cast::lemma_origin origin);
 // The lemma's sides are simplified before and after the renaming.
 theorem mk_theorem_from_lemma(const cast::program& prog, const cast::lemma& lm);
-// The goal as a theorem (mark 2), its variables fresh, with its context; none
+// The goal as a theorem of mutual induction, its variables fresh, with its context; none
 // when simplifying its sides loses a variable the context needs.
 std::optional<theorem> mk_theorem_of_goal(const cast::program& prog, const std::string& name,
                                           const goal& g);

@@ -170,34 +170,27 @@ prover_threshold mk_prover_threshold(const cast::program& prog, const goal& g) {
     for (const view_form& v : *views)
       if (cast::is<cast::VrtMutual>(cast::get_view_recur_type(prog.prog_view_defns, v)))
         mutual = true;
-  globals::threshold_recur_flag = mutual ? 2 : 1;
+  globals::goal_recursion_kind = mutual ? 2 : 1;
 
   const int64_t n = L->num_hatoms + R->num_hatoms;
   const int64_t m = L->num_views;
   prover_threshold t;
-  t.threshold_0 = globals::threshold_0_default;
+  t.max_ranked_candidates = globals::max_ranked_candidates;
   t.large_goal = n > 10;
-  t.threshold_4 = globals::threshold_4_default;
-  t.threshold_7 = globals::threshold_7_default;
+  t.max_gen_left_trace_length = globals::max_gen_left_trace_length;
   t.min_trace_consistency = globals::min_trace_consistency;
   t.max_num_hypothesis = globals::max_num_hypothesis;
   t.max_num_view_right = std::max(3 * n + 1, globals::max_num_view_right_base);
   if (is_inference_mode(g->mode)) {
     t.max_derived_depth = 3;
-    t.threshold_3 = globals::threshold_3_infer;
     t.max_trace_length = std::max(5 * n + 1, globals::max_trace_length_base);
-    t.threshold_6 = 1;
-    t.threshold_8 = 2;
-    t.threshold_9 = std::max(3 * n, globals::min_trace_consistency);
+    t.max_uninst_trace_length = 1;
     t.max_num_induction = std::max(2 * n + 1, globals::max_num_induction_base);
     t.max_num_view_left = std::max(2 * n + 1, globals::max_num_view_left_base);
   } else {
     t.max_derived_depth = 2;
-    t.threshold_3 = 0;
     t.max_trace_length = std::max(3 * n + 1, globals::max_trace_length_base);
-    t.threshold_6 = 3;
-    t.threshold_8 = 1;
-    t.threshold_9 = std::max(2 * n, globals::min_trace_consistency);
+    t.max_uninst_trace_length = 3;
     t.max_num_induction = std::max(3 * m + 1, globals::max_num_induction_base);
     t.max_num_view_left = std::max(3 * m + 1, globals::max_num_view_left_base);
   }
@@ -212,7 +205,6 @@ prover_state mk_prover_state(const cast::program& prog, const goal& g, bool inte
   double start_time = lib::get_time();
   prover_threshold threshold = mk_prover_threshold(prog, g);
   rule_filter filter;
-  filter.flags.fill(true);
   return {prog,        threshold,           filter, start_time, timeout,
           interactive, std::move(theorems), {},     {},         {},
           0,           0};

@@ -106,7 +106,7 @@ A fold_ptcore(const ptcore_fold_visitor<A>& v, const A& acc, const proof_tree_co
 
 // ---- search limits and states ----------------------------------------------------
 
-// Also sets the setting threshold_recur_flag: 2 when some predicate instance
+// Also sets the setting goal_recursion_kind: 2 when some predicate instance
 // of the goal is mutually recursive, 1 otherwise.
 prover_threshold mk_prover_threshold(const cast::program& prog, const goal& g);
 // The program's lemmas as theorems, the time limit of the goal's mode, the

@@ -18,7 +18,7 @@
 //   search and passed by reference.
 #pragma once
 
-#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +68,19 @@ using plan = std::vector<unify::unification>;
 // The answer of every comparison of two goals or two rules.
 enum class priority : uint8_t { PrioHigh, PrioLow, PrioEqual };
 
+// The answer of the same comparison with its operands swapped.
+inline priority neg_prio(priority p) {
+  switch (p) {
+    case priority::PrioHigh:
+      return priority::PrioLow;
+    case priority::PrioLow:
+      return priority::PrioHigh;
+    case priority::PrioEqual:
+      break;
+  }
+  return priority::PrioEqual;
+}
+
 // Who chose a rule or a tree node: the built-in heuristics or the learner.
 enum class heuristic_source : uint8_t { Human, ML };
 
@@ -115,6 +128,7 @@ enum class rule_kind : uint8_t {
   InferRel,
   InferEnt
 };
+inline constexpr size_t rule_kind_count = static_cast<size_t>(rule_kind::InferEnt) + 1;
 
 // ---- splits ----------------------------------------------------------------
 
@@ -182,7 +196,7 @@ struct formula_stats_node {
   std::vector<var> qvars;
   std::vector<var> heap_qvars;
   std::vector<var> heap_fvs;
-  bool is_emp;
+  bool is_emp;  // no points-to atom and no predicate instance
   bool has_datas;
   bool has_views;
   bool has_recur_views;
@@ -277,9 +291,7 @@ struct theorem {
   formula rhs;
   std::string lhs_name;
   std::string rhs_name;
-  // Origin of the lemma: 0 input, 1 synthesised (variables already fresh),
-  // 2 made from a mutual-induction hypothesis. Only "is it 1" is ever asked.
-  int64_t fresh;
+  cast::lemma_origin origin;
   formula_stats lhs_stats;
   formula_stats rhs_stats;
   // For a goal proved during the search: its proof, whose hypotheses of
@@ -622,16 +634,15 @@ struct proof_tree_core_node {
 // ---- states and limits of a search -------------------------------------------------------
 
 struct prover_threshold {
-  int64_t threshold_0;
+  // Candidates of one ranked list tried beyond the closing hypotheses.
+  int64_t max_ranked_candidates;
   int64_t max_derived_depth;
   bool large_goal;
-  int64_t threshold_3;
-  int64_t threshold_4;
   int64_t max_trace_length;
-  int64_t threshold_6;
-  int64_t threshold_7;
-  int64_t threshold_8;
-  int64_t threshold_9;
+  // Trace lengths past which a generalisation by uninstantiating arguments,
+  // or any generalisation on a path that already generalised, is useless.
+  int64_t max_uninst_trace_length;
+  int64_t max_gen_left_trace_length;
   int64_t min_trace_consistency;
   int64_t max_num_induction;
   int64_t max_num_hypothesis;
@@ -639,11 +650,16 @@ struct prover_threshold {
   int64_t max_num_view_right;
 };
 
-// Per-kind switches of the rule choosers; a chooser whose switch is off gives
-// no rule. Index 0 StarData, 1 StarView, 2 ViewLeft, 3 ViewRight,
-// 4 Induction, 5 Hypo, 6 Theorem, 8 GenLeft; 7 and 9 gate nothing.
+// Per-kind switches of the rule choosers; a chooser whose kind is switched
+// off gives no rule. Every kind starts switched on. Only the choosers of
+// StarData, StarView, ViewLeft, ViewRight, Induction, Hypo, Theorem and
+// GenLeft look at their switch.
 struct rule_filter {
-  std::array<bool, 10> flags;
+  bool enabled(rule_kind k) const { return !off_[static_cast<size_t>(k)]; }
+  void set_enabled(rule_kind k, bool on) { off_[static_cast<size_t>(k)] = !on; }
+
+ private:
+  std::bitset<rule_kind_count> off_;
 };
 
 struct prover_state {
@@ -701,8 +717,7 @@ struct verify_ifent {
 
 // The kinds are numbered as the alternatives are declared; a rule added to
 // one and not the other is a compile error here.
-static_assert(std::variant_size_v<rule_node::variant_t> ==
-              static_cast<size_t>(rule_kind::InferEnt) + 1);
+static_assert(std::variant_size_v<rule_node::variant_t> == rule_kind_count);
 static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(rule_kind::InferEnt),
                                                         rule_node::variant_t>,
                              rule_infer_entail>);

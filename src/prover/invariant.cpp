@@ -146,21 +146,19 @@ struct kind_answer {
 kind_answer find_inv_of_vars(const view_defn& vd, kind_test of_kind,
                              const std::vector<const kind_answer*>& earlier) {
   kind_answer r;
-  try {
-    r.problem = pose_inv_problem(vd, of_kind);
-    if (!r.problem) return r;
-    for (const kind_answer* e : earlier)
-      if (e->problem && same_problem(*e->problem, *r.problem)) {
-        r.inv = e->inv;
-        return r;
-      }
-    r.inv = solve_inv_problem(*r.problem);
-  } catch (const globals::FatalError&) {
-    throw;
-  } catch (const globals::SystemError& e) {
-    infer_failures::absorb("compute_view_invariant", e);
-    r.inv = std::nullopt;
-  }
+  infer_failures::absorbing(
+      "compute_view_invariant",
+      [&] {
+        r.problem = pose_inv_problem(vd, of_kind);
+        if (!r.problem) return;
+        for (const kind_answer* e : earlier)
+          if (e->problem && same_problem(*e->problem, *r.problem)) {
+            r.inv = e->inv;
+            return;
+          }
+        r.inv = solve_inv_problem(*r.problem);
+      },
+      [&] { r.inv = std::nullopt; });
   return r;
 }
 

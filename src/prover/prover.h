@@ -5,6 +5,7 @@
 // entailment inference (relation/) or heap unification (unify/).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ std::string unify_heap_success_pr(const cast::program& prog, const cast::formula
 struct search_counters {
   int64_t goals = 0;          // goals the recursion was asked to prove
   int64_t rules_applied = 0;  // rule applications (derivations made)
+  // The same applications by kind (rule::rule_kind_name gives the names).
+  std::array<int64_t, proof::rule_kind_count> rules_applied_by_kind{};
   // Valid trees given up because their induction was not well-founded.
   int64_t ill_founded_proofs = 0;
   // The model behind an Invalid answer, printed (pr_counter_model) so that

@@ -16,7 +16,7 @@
 #include "core/globals_settings.h"
 #include "core/memory_budget.h"
 #include "frontend/talvenor.h"
-#include "proof/exceptions.h"
+#include "prover/prover.h"
 #include "pure/puretp.h"
 #include "pure/z3bin.h"
 #include "support/test_support.h"
@@ -242,7 +242,29 @@ TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {
       "   - Rules applied: 0\n"
       "   - Proofs not well-founded: 0\n"
       "   - Unifications capped: 0\n"
-      "   - Failures absorbed: 0\n";
+      "   - Failures absorbed: 0\n"
+      "   - Rules applied by kind:\n"
+      "      - StarData: 0\n"
+      "      - StarView: 0\n"
+      "      - ViewLeft: 0\n"
+      "      - ViewRight: 0\n"
+      "      - Induction: 0\n"
+      "      - Hypo: 0\n"
+      "      - Theorem: 0\n"
+      "      - ExclMid: 0\n"
+      "      - PureEntail: 0\n"
+      "      - EqualLeft: 0\n"
+      "      - ExistsLeft: 0\n"
+      "      - ExistsRight: 0\n"
+      "      - EmpLeft: 0\n"
+      "      - EmpRight: 0\n"
+      "      - DropLeft: 0\n"
+      "      - DropRight: 0\n"
+      "      - GenLeft: 0\n"
+      "      - UnfoldRelation: 0\n"
+      "      - FalseLeft: 0\n"
+      "      - InferRel: 0\n"
+      "      - InferEnt: 0\n";
   const std::string options =
       "\n   Option used: \n"
       "   - Use infer invariant: true\n"
@@ -264,12 +286,12 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   puretp::imply_check_count = 12;
   puretp::imply_cache_hit = 5;
   z3bin::discarded_lines = 2;
-  proof::time_choose_hypo = 1.5;
+  prover::unify_heap_timer = 1.5;
   {
     Capture cap;
     talvenor::print_command_stats();
     const std::string out = cap.text();
-    for (const char* line : {"\n   - Time choose hypo: 1.5 s\n", "\n   - Z3 time: 0.25 s\n",
+    for (const char* line : {"\n   - Time unify_heap: 1.5 s\n   - Time choose hypo: 0. s\n", "\n   - Z3 time: 0.25 s\n",
                              "\n   - Z3 sat check count: 7\n   - Z3 sat cache hit: 3\n"
                              "   - Z3 imply check count: 12\n   - Z3 imply cache hit: 5\n"
                              "   - Z3 stray lines discarded: 2\n"})
@@ -285,7 +307,7 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   EXPECT_EQ(puretp::sat_check_count + puretp::sat_cache_hit + puretp::imply_check_count +
                 puretp::imply_cache_hit,
             0);
-  EXPECT_EQ(proof::time_choose_hypo, 0.0);
+  EXPECT_EQ(prover::unify_heap_timer, 0.0);
   EXPECT_EQ(z3bin::discarded_lines, 0);
 }
 

@@ -171,7 +171,7 @@ TEST(Translate, EveryCommandKindAndItsIdentifiers) {
   // lemmas are translated after the commands and draw no identifier
   EXPECT_EQ(std::get<cast::CheckEntail>(cs[8]).ent.ent_id, 8);
   ASSERT_EQ(p.prog_lemmas.size(), 1u);
-  EXPECT_FALSE(p.prog_lemmas[0].lm_fresh);
+  EXPECT_EQ(p.prog_lemmas[0].lm_origin, cast::lemma_origin::Input);
   EXPECT_FALSE(p.prog_lemmas[0].lm_unsafe);
   EXPECT_EQ(globals::entail_id_counter, 8);
 }

@@ -79,24 +79,24 @@ TEST_F(GoalsTest, ThresholdsByMode) {
   formula rhs = heap({df("x", "w"), df("w", "z")});
   auto prove = proof::mk_prover_threshold(prog, proof::mk_goal(prog, lhs, rhs));
   EXPECT_EQ(prove.max_trace_length, 20);
-  EXPECT_EQ(prove.threshold_9, 8);
+  EXPECT_EQ(prove.max_uninst_trace_length, 3);
+  EXPECT_EQ(prove.max_gen_left_trace_length, 5);
+  EXPECT_EQ(prove.max_ranked_candidates, 3);
   EXPECT_EQ(prove.max_num_induction, 5);
   EXPECT_EQ(prove.max_num_view_left, 5);
   EXPECT_EQ(prove.max_num_view_right, 13);
   EXPECT_EQ(prove.max_derived_depth, 2);
-  EXPECT_EQ(prove.threshold_3, 0);
   EXPECT_FALSE(prove.large_goal);
-  EXPECT_EQ(globals::threshold_recur_flag, 1);
+  EXPECT_EQ(globals::goal_recursion_kind, 1);
 
   auto infer =
       proof::mk_prover_threshold(prog, proof::mk_goal(prog, lhs, rhs, proof_mode::InferAll));
   EXPECT_EQ(infer.max_trace_length, 21);
-  EXPECT_EQ(infer.threshold_9, 12);
+  EXPECT_EQ(infer.max_uninst_trace_length, 1);
   EXPECT_EQ(infer.max_num_induction, 9);
   EXPECT_EQ(infer.max_num_view_left, 9);
   EXPECT_EQ(infer.max_num_view_right, 13);
   EXPECT_EQ(infer.max_derived_depth, 3);
-  EXPECT_EQ(infer.threshold_3, 1);
 }
 
 TEST_F(GoalsTest, LargeGoalBoundaryAndMutualRecursionFlag) {
@@ -112,7 +112,7 @@ TEST_F(GoalsTest, LargeGoalBoundaryAndMutualRecursionFlag) {
 
   auto mutual = proof::mk_goal(prog, heap({df("x", "y")}), heap({}, {vf("even", {"x"})}));
   proof::mk_prover_threshold(prog, mutual);
-  EXPECT_EQ(globals::threshold_recur_flag, 2);
+  EXPECT_EQ(globals::goal_recursion_kind, 2);
 }
 
 TEST_F(GoalsTest, ProverStateTimeLimitsByMode) {
@@ -121,7 +121,8 @@ TEST_F(GoalsTest, ProverStateTimeLimitsByMode) {
   EXPECT_EQ(unsat.timeout, globals::prove_timeout);
   EXPECT_TRUE(unsat.theorems.empty());
   EXPECT_FALSE(unsat.interactive);
-  for (bool b : unsat.rule_filter.flags) EXPECT_TRUE(b);
+  for (size_t k = 0; k < proof::rule_kind_count; ++k)
+    EXPECT_TRUE(unsat.rule_filter.enabled(static_cast<proof::rule_kind>(k))) << k;
   EXPECT_GT(unsat.start_time, 0.0);
 
   globals::infer_basic_timeout = 7.0;
@@ -137,7 +138,8 @@ TEST_F(GoalsTest, ProverStateTimeLimitsByMode) {
 TEST_F(GoalsTest, ProverStateTurnsLemmasIntoTheorems) {
   cast::program p = prog;
   p.prog_lemmas.push_back(cast::mk_lemma("lm1", heap({df("x", "y")}, {vf("ls", {"y", "z"})}),
-                                         heap({}, {vf("ls", {"x", "z"})}), false, false));
+                                         heap({}, {vf("ls", {"x", "z"})}), false,
+                                         cast::lemma_origin::Input));
   auto st =
       proof::mk_prover_state(p, proof::mk_goal(p, heap({df("a", "b")}), heap({df("a", "b")})));
   ASSERT_EQ(st.theorems.size(), 1u);

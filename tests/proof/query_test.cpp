@@ -57,12 +57,13 @@ rule hypo() {
   r.hypothesis.rhs = F_def();
   return wrap(r);
 }
-rule theorem_rule(const std::string& name, int64_t fresh = 0, bool left = true) {
+rule theorem_rule(const std::string& name,
+                  cast::lemma_origin origin = cast::lemma_origin::Input, bool left = true) {
   proof::rule_theorem r{};
   r.theorem.name = name;
   r.theorem.lhs = F_def();
   r.theorem.rhs = F_def();
-  r.theorem.fresh = fresh;
+  r.theorem.origin = origin;
   r.left = left;
   return wrap(r);
 }
@@ -215,9 +216,9 @@ TEST(PtreeQueries, RuleHeapPositions) {
 
 TEST(PtreeQueries, GoodInductiveProof) {
   // A theorem application decides alone, without looking below it.
-  auto th0 = core(theorem_rule("T", 0), {core(hypo())});
-  auto th2 = core(theorem_rule("T", 2), {core(hypo())});
-  auto th1 = core(theorem_rule("T", 1), {core(pure_entail())});
+  auto th0 = core(theorem_rule("T", cast::lemma_origin::Input), {core(hypo())});
+  auto th2 = core(theorem_rule("T", cast::lemma_origin::MutualInduction), {core(hypo())});
+  auto th1 = core(theorem_rule("T", cast::lemma_origin::Synthesised), {core(pure_entail())});
   EXPECT_FALSE(proof::check_good_inductive_ptree(search(proof::PtValid{th0})));
   EXPECT_FALSE(proof::check_good_inductive_ptree(search(proof::PtValid{th2})));
   EXPECT_TRUE(proof::check_good_inductive_ptree(search(proof::PtValid{th1})));
@@ -344,7 +345,7 @@ TEST(RuleHistory, UnplannedExcludedMiddle) {
 }
 
 TEST(RuleHistory, TheoremAppliedEarlier) {
-  auto g = goal_with({star_data(), theorem_rule("T", 0, false)});
+  auto g = goal_with({star_data(), theorem_rule("T", cast::lemma_origin::Input, false)});
   proof::theorem t{}, u{};
   t.name = "T";
   u.name = "U";

@@ -24,14 +24,14 @@ std::vector<std::string> names(const cast::vars& vs) {
   return r;
 }
 
-TEST_F(TheoremsTest, TheoremsRenameUnlessFresh) {
-  auto kept = proof::mk_theorem(prog, "lm", lhs, rhs, 1);
+TEST_F(TheoremsTest, TheoremsRenameUnlessSynthesised) {
+  auto kept = proof::mk_theorem(prog, "lm", lhs, rhs, cast::lemma_origin::Synthesised);
   EXPECT_EQ(names(cast::fv(kept.lhs)), names(cast::fv(lhs)));
   EXPECT_EQ(kept.lhs_name, "ls_node");
   EXPECT_EQ(kept.rhs_name, "ls");
 
-  auto t0 = proof::mk_theorem(prog, "lm", lhs, rhs, 0);
-  auto t2 = proof::mk_theorem(prog, "lm", lhs, rhs, 2);
+  auto t0 = proof::mk_theorem(prog, "lm", lhs, rhs, cast::lemma_origin::Input);
+  auto t2 = proof::mk_theorem(prog, "lm", lhs, rhs, cast::lemma_origin::MutualInduction);
   for (const auto& t : {t0, t2}) {
     auto vs = cast::av(t.lhs);
     auto more = cast::av(t.rhs);
@@ -39,15 +39,15 @@ TEST_F(TheoremsTest, TheoremsRenameUnlessFresh) {
     EXPECT_TRUE(cast::intersect_vs(vs, cast::av(lhs)).empty());
   }
   EXPECT_TRUE(cast::intersect_vs(cast::fv(t0.lhs), cast::fv(t2.lhs)).empty());
-  EXPECT_EQ(t2.fresh, 2);
+  EXPECT_EQ(t2.origin, cast::lemma_origin::MutualInduction);
 }
 
 TEST_F(TheoremsTest, LemmaRoundTrip) {
-  cast::lemma lm = cast::mk_lemma("lm", lhs, rhs, false, false);
+  cast::lemma lm = cast::mk_lemma("lm", lhs, rhs, false, cast::lemma_origin::Input);
   lm.lm_unsafe = true;
   auto back = proof::mk_lemma_from_theorem(proof::mk_theorem_from_lemma(prog, lm));
   EXPECT_EQ(back.lm_name, "lm");
-  EXPECT_EQ(back.lm_fresh, lm.lm_fresh);
+  EXPECT_EQ(back.lm_origin, lm.lm_origin);
   EXPECT_FALSE(back.lm_unsafe);
   EXPECT_TRUE(back.lm_inferred);
 }

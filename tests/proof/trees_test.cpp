@@ -1,4 +1,4 @@
-// Exceptions, derivations, proof trees, cores and their walks.
+// Priorities, derivations, proof trees, cores and their walks.
 #include <gtest/gtest.h>
 
 #include "proof/proof.h"
@@ -14,29 +14,6 @@ TEST(Priorities, NegationSwapsHighAndLow) {
     EXPECT_EQ(proof::neg_prio(proof::neg_prio(p)), p);
   EXPECT_EQ(proof::neg_prio(priority::PrioHigh), priority::PrioLow);
   EXPECT_EQ(proof::neg_prio(priority::PrioEqual), priority::PrioEqual);
-}
-
-TEST(Exceptions, CarryTheirValuesUnchanged) {
-  try {
-    proof::raise_prio(priority::PrioLow);
-  } catch (const proof::EPrio& e) {
-    EXPECT_EQ(e.prio, priority::PrioLow);
-    EXPECT_EQ(e.msg, "");
-  }
-  try {
-    proof::raise_rules({});
-  } catch (const proof::ERules& e) {
-    EXPECT_TRUE(e.rules.empty());
-  }
-  // not a failure of the system: a handler of "any failure" lets it pass
-  EXPECT_THROW(
-      {
-        try {
-          proof::raise_ifents({});
-        } catch (const globals::SystemError&) {
-        }
-      },
-      proof::EIfents);
 }
 
 class TreesTest : public ::testing::Test {

@@ -807,12 +807,13 @@ pure_entail mk_pure_entail(const pure_form& lhs, const pure_form& rhs, const pos
 }
 
 lemma mk_lemma(const std::string& name, const formula& lhs, const formula& rhs, bool inferred,
-               int64_t fresh) {
-  return lemma{name, fresh, false, inferred, lhs, rhs, globals::no_pos()};
+               lemma_origin origin) {
+  return lemma{name, origin, false, inferred, lhs, rhs, globals::no_pos()};
 }
 
-lemma mk_lemma_ent(const std::string& name, const entailment& ent, bool inferred, int64_t fresh) {
-  return mk_lemma(name, ent.ent_lhs, ent.ent_rhs, inferred, fresh);
+lemma mk_lemma_ent(const std::string& name, const entailment& ent, bool inferred,
+                   lemma_origin origin) {
+  return mk_lemma(name, ent.ent_lhs, ent.ent_rhs, inferred, origin);
 }
 
 lemma_template mk_lemma_template(const formula& lhs, const formula& rhs, globals::lemma_typ kind) {

@@ -167,10 +167,10 @@ entailment mk_entailment(const formula& lhs, const formula& rhs,
 // Draws a fresh identifier from the same counter as mk_entailment.
 pure_entail mk_pure_entail(const pure_form& lhs, const pure_form& rhs,
                            const pos& p = globals::no_pos());
-// `fresh`: the origin mark (0, 1 or 2; false and true read as 0 and 1).
 lemma mk_lemma(const std::string& name, const formula& lhs, const formula& rhs, bool inferred,
-               int64_t fresh);
-lemma mk_lemma_ent(const std::string& name, const entailment& ent, bool inferred, int64_t fresh);
+               lemma_origin origin);
+lemma mk_lemma_ent(const std::string& name, const entailment& ent, bool inferred,
+                   lemma_origin origin);
 lemma_template mk_lemma_template(const formula& lhs, const formula& rhs, globals::lemma_typ kind);
 counter_lemma mk_counter_lemma(int64_t n, globals::mvl status, const formula& lhs,
                                const formula& rhs);

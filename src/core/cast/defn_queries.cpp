@@ -23,8 +23,6 @@ template <class T, class Q>
 T or_fallback(const T& fallback, Q&& query) {
   try {
     return query();
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError&) {
     return fallback;
   }

@@ -283,12 +283,17 @@ struct pure_entail {
   globals::pos pent_pos;
 };
 
+// Where a lemma (and the theorem made of it) comes from. A synthesised
+// lemma's variables are fresh already: it is used without renaming.
+enum class lemma_origin : uint8_t {
+  Input,            // written in the input
+  Synthesised,      // made by lemma synthesis
+  MutualInduction,  // a goal the search proved under mutual induction
+};
+
 struct lemma {
   std::string lm_name;
-  // Origin mark, the same three values as a theorem's: 0 a lemma of the
-  // input, 1 synthesised (its variables are fresh already: no renaming on
-  // use), 2 made by the search from a goal under mutual induction.
-  int64_t lm_fresh;
+  lemma_origin lm_origin;
   bool lm_unsafe;    // printed "unsafe" / "safe"
   bool lm_inferred;  // made by the prover, not read from the input
   formula lm_lhs;

@@ -193,8 +193,6 @@ pure_form unfold_rform_rf_x(const std::vector<rel_defn>& rds, const rform& rf) {
     if (body == nullptr) return mk_prel(rf);
     auto fresh = rename_all_qvars_pf(*body, globals::index_var_counter);
     return subst_pf(s, fresh);
-  } catch (const globals::FatalError&) {
-    throw;  // a fatal error ends the run with its own message
   } catch (const globals::SystemError&) {
     throw globals::Failure("unfold_rform_rf: fail to unfold " + pr_rform(rf));
   }
@@ -282,8 +280,6 @@ std::vector<view_defn_case> unfold_vform_x(const std::vector<view_defn>& vds, co
       out.push_back(view_defn_case{vdc.vdc_id, std::move(unfolded), vdc.vdc_base});
     }
     return out;
-  } catch (const globals::FatalError&) {
-    throw;
   } catch (const globals::SystemError&) {
     globals::error("unfold_vform: fail to unfold " + pr_view_form(vf));
   }

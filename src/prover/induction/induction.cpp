@@ -6,8 +6,8 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
-#include "core/errors.h"
 #include "core/globals.h"
+#include "infer/absorbed.h"
 #include "proof/proof.h"
 #include "prover/unify/unify.h"
 #include "pure/normalize.h"
@@ -80,9 +80,6 @@ bool is_shallow_first_rule(const proof::rule& r) {
   }
 }
 
-// Theorems recorded from goals proved under mutual induction carry mark 2.
-constexpr int64_t kMutualTheoremMark = 2;
-
 }  // namespace
 
 std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode, const cast::program&,
@@ -126,34 +123,32 @@ bool check_decreasing_condition(const proof::goal& g, const unify::unification& 
 }
 
 bool check_potential_hypothesis(const proof::prover_state&, const proof::goal& g) {
-  try {
-    if (!is_base(g->lhs)) return false;
-    if (g->mode == globals::proof_mode::ProveUnsat) return true;
-    if (!has_views(g->lhs)) return false;
-    if (has_emp_either(g->lhs, g->rhs)) return false;
-    if (share_data_root(g->rhs, g->lhs)) return false;
-    if (equates_vars(g->lhs)) return false;
-    return true;
-  } catch (const globals::FatalError&) {
-    throw;
-  } catch (const globals::SystemError&) {
-    return false;
-  }
+  return infer_failures::absorbing(
+      "check_potential_hypothesis",
+      [&] {
+        if (!is_base(g->lhs)) return false;
+        if (g->mode == globals::proof_mode::ProveUnsat) return true;
+        if (!has_views(g->lhs)) return false;
+        if (has_emp_either(g->lhs, g->rhs)) return false;
+        if (share_data_root(g->rhs, g->lhs)) return false;
+        if (equates_vars(g->lhs)) return false;
+        return true;
+      },
+      [] { return false; });
 }
 
 bool check_potential_mutual_hypothesis(const proof::prover_state&, const proof::goal& g) {
-  try {
-    if (!is_base(g->lhs)) return false;
-    if (!has_views(g->lhs)) return false;
-    if (has_emp_either(g->lhs, g->rhs)) return false;
-    if (cast::collect_hatom(g->lhs).size() < cast::collect_hatom(g->rhs).size()) return false;
-    if (cast::check_syntax_equiv(g->lhs, g->rhs)) return false;
-    return true;
-  } catch (const globals::FatalError&) {
-    throw;
-  } catch (const globals::SystemError&) {
-    return false;
-  }
+  return infer_failures::absorbing(
+      "check_potential_mutual_hypothesis",
+      [&] {
+        if (!is_base(g->lhs)) return false;
+        if (!has_views(g->lhs)) return false;
+        if (has_emp_either(g->lhs, g->rhs)) return false;
+        if (cast::collect_hatom(g->lhs).size() < cast::collect_hatom(g->rhs).size()) return false;
+        if (cast::check_syntax_equiv(g->lhs, g->rhs)) return false;
+        return true;
+      },
+      [] { return false; });
 }
 
 bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lemma& lm,
@@ -162,7 +157,7 @@ bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lem
   const cast::formula& lr = lm.lm_rhs;
   auto mutual_theorems = std::count_if(ps.theorems.begin(), ps.theorems.end(),
                                        [](const proof::theorem& t) {
-                                         return t.fresh == kMutualTheoremMark;  // `th_fresh`
+                                         return t.origin == cast::lemma_origin::MutualInduction;
                                        });
   if (mutual_theorems >= globals::induction_size_limit) return false;
   if (!is_base(ll) || cast::is_false_f(ll) || !has_views(ll)) return false;

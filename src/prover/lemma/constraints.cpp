@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/lib_time.h"
+#include "infer/absorbed.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
 #include "prover/relation/infer_entail.h"
@@ -27,8 +28,8 @@ using globals::proof_mode;
 
 namespace {
 
-// Lemmas of this inference: synthesised (origin mark 1), safe, inferred.
-constexpr int64_t kSynthesised = 1;
+// Lemmas of this inference: synthesised, safe, inferred.
+constexpr cast::lemma_origin kSynthesised = cast::lemma_origin::Synthesised;
 
 enum class flavour { basic, lhs, rhs };
 
@@ -103,14 +104,12 @@ std::string lemma_name(const std::string& prefix, const formula& l, const formul
   return prefix + proof::create_lemma_name(l, r);
 }
 
-// The flavours absorb the system's failures and the template's time limit:
-// an inference that fails or runs out of time yields no lemma.
+// An inference that fails or runs out of the template's time limit yields no
+// lemma: the other flavours and templates may still find one.
 template <class F>
-std::vector<lemma> absorbing(const char* who, F&& body) {
+std::vector<lemma> lemmas_or_none(const char* who, F&& body) {
   try {
-    return body();
-  } catch (const globals::SystemError& e) {
-    debug::dprint(std::string(who) + ": exception: " + e.what());
+    return infer_failures::absorbing(who, body, [] { return std::vector<lemma>{}; });
   } catch (const lib::Timeout&) {
     debug::dprint(std::string(who) + ": exception: Timeout");
   }
@@ -138,7 +137,7 @@ std::vector<lemma> infer_lemma_constr_basic(constr_typ c, const cast::program& p
   return debug::trace_2(
       "infer_lemma_constr_basic", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs, [&] {
         debug::dprint("++++++++++ INFER BASIC ++++++++++");
-        return absorbing("infer_lemma_constr_basic", [&] {
+        return lemmas_or_none("infer_lemma_constr_basic", [&] {
           unknowns u = mk_unknowns(flavour::basic, c, prog, lhs, rhs);
           formula nlhs = cast::mk_hstar_f_pf(lhs, u.conj);
           debug::dhprint("INFER BASIC: nlhs: ", cast::pr_f, nlhs);
@@ -169,7 +168,7 @@ std::vector<lemma> infer_lemma_constr_lhs(constr_typ c, const cast::program& pro
   return debug::trace_2(
       "infer_lemma_constr_lhs", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs, [&] {
         debug::dprint("++++++++++ INFER LHS ++++++++++");
-        return absorbing("infer_lemma_constr_lhs", [&] {
+        return lemmas_or_none("infer_lemma_constr_lhs", [&] {
           unknowns u = mk_unknowns(flavour::lhs, c, prog, lhs, rhs);
           formula nrhs = normalize::remove_heap_exists_vars(rhs, u.rvars);
           formula nlhs = cast::mk_hstar_f_pf(lhs, u.conj);
@@ -206,7 +205,7 @@ std::vector<lemma> infer_lemma_constr_rhs(constr_typ c, const cast::program& pro
   return debug::trace_2(
       "infer_lemma_constr_rhs", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs, [&] {
         debug::dprint("++++++++++ INFER RHS ++++++++++");
-        return absorbing("infer_lemma_constr_rhs", [&] {
+        return lemmas_or_none("infer_lemma_constr_rhs", [&] {
           unknowns u = mk_unknowns(flavour::rhs, c, prog, lhs, rhs);
           debug::dhprint("Rparams: ", cast::pr_vs, u.params);
           auto [qvs, hf, pf] = cast::extract_components_f(rhs);
@@ -271,7 +270,7 @@ std::vector<lemma> infer_lemma_constr(proof_mode mode, constr_typ c, const cast:
       default:
         globals::error("infer_lemma_constr: not expect mode: " + globals::pr_proof_mode(mode));
     }
-    return absorbing("infer_lemma_constr_all", [&]() -> std::vector<lemma> {
+    return lemmas_or_none("infer_lemma_constr_all", [&]() -> std::vector<lemma> {
       // Only the heap part of the left side is kept, so its quantifiers go too.
       auto [lq, lhf, lpf] = cast::extract_components_f(normalize::currify_f(lhs));
       formula nl = cast::mk_fheap(lhf);

@@ -42,8 +42,6 @@ bool makes_heap_progress(const cast::program& prog, const proof::rule& r) {
     return (dir == cast::view_recur_direction::VrdTail && share_args) ||
            (dir == cast::view_recur_direction::VrdHead && match_root);
   };
-  // `base_roots_match` is inductive_cases_match_root, `base_args_match` is
-  // inductive_cases_share_args.
   if (const auto* vl = std::get_if<rule_view_left>(&r->v))
     return unfolds_matching(vl->view, vl->inductive_cases_match_root,
                             vl->inductive_cases_share_args);

@@ -52,7 +52,7 @@ void check_lemma_deadline() {
 
 namespace {
 
-constexpr int64_t kSynthesised = 1;
+constexpr cast::lemma_origin kSynthesised = cast::lemma_origin::Synthesised;
 constexpr int64_t kConvertTimeout = 60;
 
 const std::vector<lemma_action> seq(std::initializer_list<lemma_action> l) {

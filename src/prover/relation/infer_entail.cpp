@@ -265,7 +265,7 @@ std::vector<infer_entail> infer_one_goal_x(proof::infer_state& st, const program
   const proof::proof_tree pt = require_well_founded(prove_one_goal(ps, g));
   st.interactive = false;
   debug::dhprint("ALL IASS: ", [](const auto& x) { return proof::pr_iass(x, "  # "); },
-                 ps.infer_assums);  // inferred_assumptions
+                 ps.infer_assums);
 
   std::vector<infer_entail> full;
   std::vector<pure_entail> pool;
@@ -362,7 +362,7 @@ std::vector<infer_entail> infer_one_goal_incr_x(proof::infer_state& st, const pr
       const program p = cast::replace_prog_rdefns(prog, nrds);
       infer_entail n = proof::mk_infer_entail(r.proof_tree, nrds, g1,
                                               normalize::simplify_all_ent(p, goal_entail(g1)));
-      n.good_lemma_tree = r.good_lemma_tree;  // ie_is_good_lemma_tree
+      n.good_lemma_tree = r.good_lemma_tree;
       lifted.push_back(n);
     } else {
       lifted.push_back(r);
@@ -376,9 +376,9 @@ std::vector<infer_entail> infer_one_goal_incr_x(proof::infer_state& st, const pr
     bool known = false;
     for (const entailment& f : st.failed)
       if (cast::check_syntax_equiv_ent(failed, f)) known = true;
-    if (!known) st.failed.insert(st.failed.begin(), failed);  // ist_failed
+    if (!known) st.failed.insert(st.failed.begin(), failed);
   }
-  for (const infer_entail& ie : lifted) st.ifents.push_back(ie.entail_inferred);  // ist_ifents
+  for (const infer_entail& ie : lifted) st.ifents.push_back(ie.entail_inferred);
   return lifted;
 }
 

@@ -63,16 +63,14 @@ rel_defn with_known_body(const rel_defn& rd, const pure_form& body) {
 // or nothing when it failed (the failure is counted as absorbed).
 std::vector<rel_defn> solve_by_templates(const program& prog, bool strong,
                                          const std::vector<pure_entail>& pents) {
-  try {
-    if (globals::farkas_incremental)
-      return farkas::solve_pentails_precise(prog, std::nullopt, strong, pents);
-    return farkasfix::solve_pentails_precise(prog, std::nullopt, strong, pents);
-  } catch (const globals::FatalError&) {
-    throw;
-  } catch (const globals::SystemError& e) {
-    infer_failures::absorb("infer_unknown_relations", e);
-    return {};
-  }
+  return infer_failures::absorbing(
+      "infer_unknown_relations",
+      [&] {
+        if (globals::farkas_incremental)
+          return farkas::solve_pentails_precise(prog, std::nullopt, strong, pents);
+        return farkasfix::solve_pentails_precise(prog, std::nullopt, strong, pents);
+      },
+      [] { return std::vector<rel_defn>{}; });
 }
 
 }  // namespace
@@ -273,7 +271,7 @@ std::vector<proof::infer_rdefn> alternatives_of(const proof::infer_state& st, co
   if (!is_feasible_relations(st.mode, ds)) return split;
   const bool farkas = std::holds_alternative<cast::Farkas>(ans.solver.v);
   const bool iprover = std::holds_alternative<cast::Iprover>(ans.solver.v);
-  if (farkas && st.constr_kind == globals::constr_typ::CstArith) {  // ist_constr
+  if (farkas && st.constr_kind == globals::constr_typ::CstArith) {
     split.push_back(ans);
     return split;
   }
@@ -294,7 +292,6 @@ std::vector<proof::infer_rdefn> solve_relation_constraints(const proof::infer_st
         std::vector<rform> rfs = cast::collect_rform(g->lhs);
         for (auto& rf : cast::collect_rform(g->rhs)) rfs.push_back(std::move(rf));
 
-        // ist_mode
         std::vector<proof::infer_rdefn> answers = proof::dedup_infer_rdefns(
             infer_unknown_relations(globals::get_infer_rels_type(st.mode), prog, pents));
         answers = lib::filter(
@@ -323,8 +320,8 @@ std::vector<proof::infer_rdefn> solve_relation_constraints(const proof::infer_st
               diseqs.push_back(cast::mk_neq_var(pair[0], pair[1]));
           }
         };
-        add_diseqs(g->lhs, st.lvars);  // ist_lvars
-        add_diseqs(g->rhs, st.rvars);  // ist_rvars
+        add_diseqs(g->lhs, st.lvars);
+        add_diseqs(g->rhs, st.rvars);
 
         const bool side_mode =
             st.mode == proof_mode::InferRhs || st.mode == proof_mode::InferLhs;
@@ -358,7 +355,7 @@ std::vector<proof::infer_rdefn> solve_relation_constraints(const proof::infer_st
 // ---- whether to go on ------------------------------------------------------------------
 
 bool need_infer_more_entail(const proof::infer_state& st) {
-  return static_cast<int64_t>(st.ifents.size()) < globals::threshold_3_infer;  // ist_ifents
+  return static_cast<int64_t>(st.ifents.size()) < globals::max_inferred_entailments;
 }
 
 bool need_infer_one_goal_incr(const proof::infer_state& st, const proof::goal& g) {

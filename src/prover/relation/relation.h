@@ -30,7 +30,7 @@ std::vector<proof::infer_rdefn> solve_relation_constraints(const proof::infer_st
                                                            const proof::goal& g,
                                                            const std::vector<cast::pure_entail>& pents);
 
-// Whether another entailment should be inferred: fewer than threshold_3_infer
+// Whether another entailment should be inferred: fewer than max_inferred_entailments
 // found so far.
 bool need_infer_more_entail(const proof::infer_state& st);
 // need_infer_more_entail, and the goal is at most 3 inference steps deep.

@@ -65,41 +65,41 @@ pure_form div_pure_form(const pure_form& f, const pure_form& g) {
 }
 
 alternatives subst_rdefn(const rel_defn& rd, const std::vector<exp>& args, const pure_form& pf) {
-  try {
-    // Bodies are written over the parameters, so every argument must be a
-    // plain variable that can be renamed into its parameter.
-    if (args.size() != rd.rel_params.size()) return {};
-    std::vector<binding> pairs;
-    for (size_t i = 0; i < args.size(); ++i) {
-      const auto* v = cast::as<cast::Var>(args[i]);
-      if (v == nullptr) {
-        debug::dhprint("subst_rdefn: need to currify: ", cast::pr_e, args[i]);
-        return {};
-      }
-      pairs.emplace_back(v->v, cast::mk_exp_var(rd.rel_params[i]));
-    }
-    // One group per argument variable, each listing the parameters it fills.
-    std::vector<std::vector<binding>> groups = lib::cluster(
-        [](const binding& a, const binding& b) { return a.first.name.compare(b.first.name); },
-        pairs);
-    debug::dhprint("clustered_ssts: ", pr_binding_groups, groups);
-    // A variable passed for three or more parameters gives too many choices.
-    groups = lib::exclude([](const std::vector<binding>& g) { return g.size() > 2; }, groups);
-    alternatives alts;
-    for (const auto& sst : lib::gen_cartesian(groups)) {
-      debug::dhprint("ssts: ", pr_bindings, sst);
-      std::vector<var> dom;
-      for (const auto& b : sst) dom.push_back(b.first);
-      pure_form body = cast::subst_pf(sst, facts_about(cast::collect_pure_conjuncts_pf(pf), dom));
-      alts.push_back({cast::mk_rel_defn(rd.rel_name, rd.rel_params, cast::RelKnown{body}, rd.rel_pos)});
-    }
-    return proof::dedup_rdefnss(alts);
-  } catch (const globals::FatalError&) {
-    throw;
-  } catch (const globals::SystemError& e) {
-    infer_failures::absorb("subst_rdefn", e);
-    return {};
-  }
+  return infer_failures::absorbing(
+      "subst_rdefn",
+      [&]() -> alternatives {
+        // Bodies are written over the parameters, so every argument must be a
+        // plain variable that can be renamed into its parameter.
+        if (args.size() != rd.rel_params.size()) return {};
+        std::vector<binding> pairs;
+        for (size_t i = 0; i < args.size(); ++i) {
+          const auto* v = cast::as<cast::Var>(args[i]);
+          if (v == nullptr) {
+            debug::dhprint("subst_rdefn: need to currify: ", cast::pr_e, args[i]);
+            return {};
+          }
+          pairs.emplace_back(v->v, cast::mk_exp_var(rd.rel_params[i]));
+        }
+        // One group per argument variable, each listing the parameters it fills.
+        std::vector<std::vector<binding>> groups = lib::cluster(
+            [](const binding& a, const binding& b) { return a.first.name.compare(b.first.name); },
+            pairs);
+        debug::dhprint("clustered_ssts: ", pr_binding_groups, groups);
+        // A variable passed for three or more parameters gives too many choices.
+        groups = lib::exclude([](const std::vector<binding>& g) { return g.size() > 2; }, groups);
+        alternatives alts;
+        for (const auto& sst : lib::gen_cartesian(groups)) {
+          debug::dhprint("ssts: ", pr_bindings, sst);
+          std::vector<var> dom;
+          for (const auto& b : sst) dom.push_back(b.first);
+          pure_form body =
+              cast::subst_pf(sst, facts_about(cast::collect_pure_conjuncts_pf(pf), dom));
+          alts.push_back(
+              {cast::mk_rel_defn(rd.rel_name, rd.rel_params, cast::RelKnown{body}, rd.rel_pos)});
+        }
+        return proof::dedup_rdefnss(alts);
+      },
+      [] { return alternatives{}; });
 }
 
 alternatives solve_one_pure_entail(const cast::program& prog, const pure_entail& pent) {

@@ -217,7 +217,6 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
     const std::vector<proof::rule> vrs = rule::choose_rule_view_right(vps, v);
     for (const proof::rule& r : vrs)
       if (const auto* vr = std::get_if<proof::rule_view_right>(&r->v))
-        // case_root_match: lhs_data_match_root
         if (!vr->case_.base_case && vr->lhs_data_match_root)
           return stop("infer lhs/rhs: indt view-right has data same root");
     for (const proof::rule& r : vrs)
@@ -225,7 +224,6 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
         if (vr->trivial) return stop("infer lhs/rhs: rule view-right trivial");
     for (const proof::rule& r : rule::choose_rule_view_left(vps, v))
       if (const auto* vl = std::get_if<proof::rule_view_left>(&r->v))
-        // base_roots_match: inductive_cases_match_root
         if (vl->inductive_cases_match_root)
           return stop("infer lhs/rhs: view-left has data same root");
   }
@@ -306,7 +304,7 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
   const bool good = proof::check_good_inductive_ptree(t);
   const bool valid = proof::is_valid_ptree(t);
   proof::infer_entail c = proof::mk_infer_entail(t, rds, g, ent);
-  c.good_lemma_tree = good;  // ie_is_good_lemma_tree
+  c.good_lemma_tree = good;
   debug::dhprint(" --> ptree: ", proof::pr_ptree, t);
   debug::dhprint(" --> IFENT: ", proof::pr_infer_entail, c);
 

@@ -50,7 +50,6 @@ rules_t choose_rule_false_left(prover_state& ps, const goal& g) {
 }
 
 rules_t choose_rule_pure_entail(prover_state& ps, const goal& g) {
-  // is_emp (heap_empty): the side has no points-to atom and no predicate instance.
   if (!g->lhs_stats->is_emp || g->lhs_stats->has_known_rforms) return {};
   if (!g->rhs_stats->is_emp || g->rhs_stats->has_known_rforms) return {};
   // The implication is decided on the part of the assumption connected to

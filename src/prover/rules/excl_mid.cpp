@@ -68,7 +68,6 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
   }
 
   if (proof::is_pmode_infer(g)) {
-    // is_emp is `heap_empty`, fvs `free_vars`
     if (g->lhs_stats->is_emp || g->rhs_stats->is_emp || !vrs.empty()) return true;
     if (cast::has_qvars_pf(cond)) {
       for (const globals::typ& t : cast::collect_typ_pf(cond))
@@ -119,7 +118,7 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
     if (globals::mem_ints(hps.front().hypothesis.hypothesis_id,
                           g->trace_stats.excl_mid_seed_hypo_ids))
       return true;
-    if (g->mode == M::InferLhs && cast::is_emp_hf(hps.front().residue_hf))  // `residue`
+    if (g->mode == M::InferLhs && cast::is_emp_hf(hps.front().residue_hf))
       return true;
   }
   return false;

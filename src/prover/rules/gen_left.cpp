@@ -93,7 +93,6 @@ std::pair<cast::pure_form, bool> weaken_pf(const cast::pure_form& pf,
   std::vector<cast::pure_form> kept;
   for (const cast::pure_form& c : conjs) {
     bool visible = true;
-    // fvs: the side's free_vars
     for (const cast::var& v : cast::fv_pf(c))
       if (!cast::mem_vs(v, lstats->fhvs) && !cast::mem_vs(v, rstats->fvs)) visible = false;
     if (visible) kept.push_back(c);
@@ -156,10 +155,9 @@ std::tuple<cast::heap_form, bool, int64_t> uninst_hf(const cast::program& prog,
 rules_t choose_rule_gen_left(prover_state& ps, const goal& g) {
   return debug::trace_1(
       "choose_rule_gen_left", proof::pr_gc, proof::pr_rules, g, [&]() -> rules_t {
-        if (!ps.rule_filter.flags[8]) return {};  // rule_switches: gen left
+        if (!ps.rule_filter.enabled(proof::rule_kind::GenLeft)) return {};
         if (!globals::failure_hypothesis_check) return {};
         if (!g->lhs_stats->has_direct_recur_views) return {};
-        // max_trace_length
         if (g->mode == globals::proof_mode::ProveUnsat &&
             g->trace_stats.trace_length > ps.threshold.max_trace_length)
           return {};
@@ -184,10 +182,9 @@ derivation process_rule_gen_left(prover_state& ps, const goal& g, const proof::r
       [&]() -> derivation {
         proof::rule rl = proof::mk_rule(r);
         proof::goal_node ng = prepare_new_goal(g);
-        ng.lhs = r.lhs;  // gen_lhs
+        ng.lhs = r.lhs;
         goal sub = finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl);
-        // backjump: backjump_target. A jump to the goal itself is no jump: the
-        // subgoal is simply proved.
+        // A jump to the goal itself is no jump: the subgoal is simply proved.
         if (r.backjump && *r.backjump != g->id)
           return proof::mk_derivation_backjump(*r.backjump, rl, g, {sub});
         return proof::mk_derivation_goals(rl, g, {sub});
@@ -201,13 +198,11 @@ bool is_rule_gen_left_useless(prover_state& ps, const goal& g, const proof::rule
   if (g->mode != globals::proof_mode::ProveEntail && g->mode != globals::proof_mode::ProveUnsat)
     return true;
   const int64_t len = g->trace_stats.trace_length;
-  // max_gen_left_trace_length
-  if (len > ps.threshold.threshold_7) {
+  if (len > ps.threshold.max_gen_left_trace_length) {
     for (const proof::trace_item& it : g->trace)
       if (proof::kind_of(it.rule) == proof::rule_kind::GenLeft) return true;
   }
-  // max_uninst_trace_length
-  if (!r.weaken_pure && len > ps.threshold.threshold_6) return true;
+  if (!r.weaken_pure && len > ps.threshold.max_uninst_trace_length) return true;
   return false;
 }
 

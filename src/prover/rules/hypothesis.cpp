@@ -215,7 +215,6 @@ bool is_hypothesis_decreasing(const goal& g, const proof::hypothesis& h,
 
 namespace {
 
-constexpr size_t kHypothesisSwitch = 5;
 // More conflicting argument positions than this and the near match is too
 // far from the goal to be worth un-instantiating.
 constexpr int64_t kMaxConflicts = 3;
@@ -464,7 +463,7 @@ rules_t choose_rule_hypothesis(prover_state& ps, const goal& g) {
       "choose_rule_hypothesis", proof::pr_gent, proof::pr_hps, proof::pr_rules, g,
       g->hypotheses, [&] {
         rules_t rs;
-        if (!cast::is<cast::FBase>(g->lhs) || !ps.rule_filter.flags[kHypothesisSwitch]) return rs;
+        if (!cast::is<cast::FBase>(g->lhs) || !ps.rule_filter.enabled(proof::rule_kind::Hypo)) return rs;
         if (g->rule_cache) return g->rule_cache->cached_hypothesis_rules;
         // A hypothesis that already seeded a case split on this path has had
         // its chance.
@@ -498,7 +497,7 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
         cast::formula renamed_rhs = cast::rename_all_qvars(h.rhs);
         cast::formula r1 =
             cast::change_origin(cast::heap_org::HorgHypo, cast::subst_f(sigma, renamed_rhs));
-        cast::formula f = cast::mk_hstar_f_hf(r1, r.residue_hf);  // `residue`
+        cast::formula f = cast::mk_hstar_f_hf(r1, r.residue_hf);
         f = cast::mk_hstar_f_pf(f, cast::extract_pf(g->lhs));
         f = cast::mk_hstar_f_pf(f, cast::extract_pf(l1));
         if (const auto* ex = cast::as<cast::FExists>(f)) f = ex->body;

@@ -12,8 +12,6 @@ namespace rule {
 
 namespace {
 
-constexpr size_t kInductionSwitch = 4;
-
 // Unplanned single-case splits on an unknown relation have piled up: the
 // inference is going round in circles.
 bool too_many_unplanned_splits(const goal& g) {
@@ -40,8 +38,7 @@ bool closing_pattern(const goal& g) {
 rules_t choose_rule_induction(prover_state& ps, const goal& g) {
   return debug::trace_1("choose_rule_induction", proof::pr_g, proof::pr_rules, g, [&] {
     rules_t rs;
-    // rule_filter holds the rule switches
-    if (!cast::is<cast::FBase>(g->lhs) || !ps.rule_filter.flags[kInductionSwitch]) return rs;
+    if (!cast::is<cast::FBase>(g->lhs) || !ps.rule_filter.enabled(proof::rule_kind::Induction)) return rs;
     if (!induction::check_potential_hypothesis(ps, g)) return rs;
     for (const proof::view_split& vs : g->lhs_stats->view_splits) {
       // The case's new existential variables are fresh: on the left they can

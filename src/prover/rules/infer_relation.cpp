@@ -19,7 +19,6 @@ std::optional<proof::infer_assumption> choose_assumption(const goal& g) {
   const proof::formula_stats& ls = g->lhs_stats;
   const proof::formula_stats& rs = g->rhs_stats;
   if (ls->num_rforms == 0 && rs->num_rforms == 0) return std::nullopt;
-  // is_emp (heap_empty): the side has no points-to atom and no predicate instance.
   if (ls->is_emp && rs->is_emp && ls->has_unk_rforms && rs->has_unk_rforms)
     return proof::mk_infer_assumption(g->lhs, g->rhs, g->consumed_hatoms, g->trace);
   // A heap-free side facing points-to atoms can only match when the unknown
@@ -52,7 +51,6 @@ derivation process_rule_infer_relation(prover_state& ps, const goal& g,
   return debug::trace_2(
       "process_rule_infer_relation", proof::pr_g, proof::pr_rir, proof::prid_derivation, g, r,
       [&] {
-        // infer_assums: the inferred_assumptions of the whole search.
         ps.infer_assums.push_back(r.assumption);
         // The goal is closed, not replaced: the copy keeps its identifier and
         // only records the assumption on its path.

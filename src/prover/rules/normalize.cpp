@@ -183,7 +183,6 @@ rules_t choose_rule_equal_left(prover_state&, const goal& g) {
 }
 
 rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
-  // num_drop_left: the trace's count of DropLeft applications.
   if (g->trace_stats.num_drop_left >= globals::drop_left_limit) return {};
   if (g->mode == globals::proof_mode::InferBasic) return {};
   if (g->mode == globals::proof_mode::ProveUnsat) return {};
@@ -192,7 +191,7 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
 
   bool infer = proof::is_pmode_infer(g);
   cast::vars heap_vars = cast::fv_hf(b->hf);
-  const cast::vars& rhs_vars = g->rhs_stats->fvs;  // fvs: free_vars
+  const cast::vars& rhs_vars = g->rhs_stats->fvs;
   std::vector<cast::pure_form> conjuncts = cast::collect_pure_conjuncts_pf(b->pf);
 
   cast::formula kept = cast::mk_fbase(b->hf, cast::mk_bconst(true), b->pos);

@@ -17,6 +17,7 @@
 //   Theorem                       rules/theorem.cpp                  rules/priority/theorem.cpp
 //   ExclMid                       rules/excl_mid.cpp                 rules/priority/excl_mid.cpp
 //   GenLeft                       rules/gen_left.cpp                 rules/priority/gen_left.cpp
+//   InferEnt                      relation/infer_entail.cpp          -
 //
 // The dispatch over all kinds (uselessness, equivalence) is rules/useless.cpp;
 // the priority matrix's dispatch and mirror cells are rules/priority/matrix.cpp.
@@ -26,7 +27,9 @@
 // throw for an ordinary outcome.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -41,6 +44,51 @@ using proof::derivation;
 using proof::goal;
 using proof::prover_state;
 using rules_t = std::vector<proof::rule>;
+
+// ---- the kinds ----------------------------------------------------------------------
+
+struct rule_kind_entry {
+  proof::rule_kind kind;
+  std::string_view name;
+};
+
+// Each kind's name, as the statistics print it, and what an application does.
+inline constexpr rule_kind_entry rule_kind_table[] = {
+    {proof::rule_kind::StarData, "StarData"},  // match a points-to atom of each side
+    {proof::rule_kind::StarView, "StarView"},  // match a predicate instance of each side
+    {proof::rule_kind::ViewLeft, "ViewLeft"},  // split on the cases of a left instance
+    {proof::rule_kind::ViewRight, "ViewRight"},  // replace a right instance by one case
+    {proof::rule_kind::Induction, "Induction"},  // unfold a left instance, goal as hypothesis
+    {proof::rule_kind::Hypo, "Hypo"},  // apply a hypothesis of a goal on the path
+    {proof::rule_kind::Theorem, "Theorem"},  // apply a lemma or a goal proved earlier
+    {proof::rule_kind::ExclMid, "ExclMid"},  // split on a condition and its negation
+    {proof::rule_kind::PureEntail, "PureEntail"},  // close a heap-free goal by the solver
+    {proof::rule_kind::EqualLeft, "EqualLeft"},  // substitute a left variable equality
+    {proof::rule_kind::ExistsLeft, "ExistsLeft"},  // strip the left side's quantifiers
+    {proof::rule_kind::ExistsRight, "ExistsRight"},  // drop right variables fixed by equalities
+    {proof::rule_kind::EmpLeft, "EmpLeft"},  // drop emp atoms from the left side
+    {proof::rule_kind::EmpRight, "EmpRight"},  // drop emp atoms from the right side
+    {proof::rule_kind::DropLeft, "DropLeft"},  // drop left facts implied or unrelated
+    {proof::rule_kind::DropRight, "DropRight"},  // drop right facts the left side implies
+    {proof::rule_kind::GenLeft, "GenLeft"},  // weaken the left side to generalise the goal
+    {proof::rule_kind::UnfoldRelation, "UnfoldRelation"},  // replace defined relations by bodies
+    {proof::rule_kind::FalseLeft, "FalseLeft"},  // close a goal whose left side is unsatisfiable
+    {proof::rule_kind::InferRel, "InferRel"},  // close a goal by assuming a relation
+    {proof::rule_kind::InferEnt, "InferEnt"},  // close a goal by an inferred entailment
+};
+
+constexpr bool rule_kind_table_in_order() {
+  for (size_t i = 0; i < std::size(rule_kind_table); ++i)
+    if (rule_kind_table[i].kind != static_cast<proof::rule_kind>(i)) return false;
+  return true;
+}
+static_assert(std::size(rule_kind_table) == proof::rule_kind_count &&
+                  rule_kind_table_in_order(),
+              "one entry per rule kind, in the order of proof::rule_kind");
+
+constexpr std::string_view rule_kind_name(proof::rule_kind k) {
+  return rule_kind_table[static_cast<size_t>(k)].name;
+}
 
 // ---- new goals -------------------------------------------------------------------
 

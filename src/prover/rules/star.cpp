@@ -22,11 +22,6 @@ namespace {
 
 using globals::proof_mode;
 
-// Rule-switch positions of the two kinds in the prover state's rule_filter
-// ("rule_switches").
-constexpr size_t kSwitchStarData = 0;
-constexpr size_t kSwitchStarView = 1;
-
 // Too many unplanned excluded-middle splits on the path.
 bool unplanned_excl_mid_overflow(const goal& g) {
   return g->trace_stats.num_excl_mid_unknown_unplanned > globals::rule_useless_limit;
@@ -84,7 +79,7 @@ goal match_subgoal(prover_state& ps, const goal& g, const Rec& r, const cast::he
 rules_t choose_rule_star_data(prover_state& ps, const goal& g, bool all_candidates) {
   return debug::trace_1("choose_rule_star_data", proof::pr_g, proof::pr_rules, g, [&]() -> rules_t {
     if (!cast::is<cast::FBase>(g->lhs)) return {};
-    if (!ps.rule_filter.flags[kSwitchStarData]) return {};
+    if (!ps.rule_filter.enabled(proof::rule_kind::StarData)) return {};
     if (g->rule_cache && !all_candidates) return g->rule_cache->cached_star_data_rules;
     return pair_splits(
         g, g->lhs_stats->data_splits, g->rhs_stats->data_splits, proof::mk_rule_star_data,
@@ -97,7 +92,7 @@ rules_t choose_rule_star_data(prover_state& ps, const goal& g, bool all_candidat
 rules_t choose_rule_star_view(prover_state& ps, const goal& g, bool all_candidates) {
   return debug::trace_1("choose_rule_star_view", proof::pr_g, proof::pr_rules, g, [&]() -> rules_t {
     if (!cast::is<cast::FBase>(g->lhs)) return {};
-    if (!ps.rule_filter.flags[kSwitchStarView]) return {};
+    if (!ps.rule_filter.enabled(proof::rule_kind::StarView)) return {};
     if (g->rule_cache && !all_candidates) return g->rule_cache->cached_star_view_rules;
     // Inferring the right side, a trivial match is the only sensible step
     // even when every candidate is asked for.
@@ -159,7 +154,6 @@ bool is_rule_star_data_useless(const goal& g, const proof::rule_star_data& r) {
   switch (g->mode) {
     case proof_mode::InferBasic:
       if (unplanned_excl_mid_overflow(g)) return true;
-      // has_same_args: "has_equal_args"
       return r.rhs_has_free_vars && !r.has_same_args;
     case proof_mode::InferAll:
     case proof_mode::InferRhs:
@@ -172,7 +166,6 @@ bool is_rule_star_data_useless(const goal& g, const proof::rule_star_data& r) {
       bool rrest_emp = r.rhs_rest.no_atoms();
       if (lrest_emp && !r.rhs_rest.no_datas()) return true;
       if (rrest_emp && !r.lhs_rest.no_datas()) return true;
-      // rhs_has_qvars: "rhs_has_exists_vars"
       return !r.has_same_args && !r.rhs_has_qvars;
     }
   }

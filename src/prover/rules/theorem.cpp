@@ -166,7 +166,7 @@ rules_t apply_theorem_right(prover_state& ps, const goal& g, const proof::theore
 
 rules_t choose_theorems(prover_state& ps, const goal& g) {
   if (!is_base_formula(g->lhs)) return {};
-  if (!ps.rule_filter.flags[6]) return {};  // rule_switches: theorem
+  if (!ps.rule_filter.enabled(proof::rule_kind::Theorem)) return {};
   if (!globals::use_lemma) return {};
   if (g->rule_cache) return g->rule_cache->cached_theorem_rules;
 
@@ -175,7 +175,7 @@ rules_t choose_theorems(prover_state& ps, const goal& g) {
   for (const proof::trace_item& it : g->trace) {
     const auto* rt = std::get_if<proof::rule_theorem>(&it.rule->v);
     if (!rt) continue;
-    const std::string& name = rt->theorem.name;  // th_name
+    const std::string& name = rt->theorem.name;
     if (rt->left) {
       if (!globals::mem_ss(name, lused)) lused.push_back(name);
     } else if (!globals::mem_ss(name, lused) && !globals::mem_ss(name, rused)) {
@@ -248,7 +248,7 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
           cast::formula rhs_fresh = cast::rename_all_qvars(th.rhs);
           cast::formula rhs_marked = cast::change_origin(cast::heap_org::HorgTheorem, rhs_fresh);
           cast::formula rp = cast::subst_f(c->correct_ssts, rhs_marked);
-          cast::formula f = cast::mk_hstar_f_hf(rp, r.residue_hf);  // residue
+          cast::formula f = cast::mk_hstar_f_hf(rp, r.residue_hf);
           f = cast::mk_hstar_f_pf(f, cast::extract_pf(g->lhs));
           if (const auto* e = cast::as<cast::FExists>(f)) f = e->body;
           ng.lhs = normalize::simplify_all(f);
@@ -298,7 +298,7 @@ bool is_rule_theorem_useless(const goal& g, const proof::rule_theorem& r) {
   const int64_t tr = num_hatoms(th.rhs_stats);
   // A lemma made from a mutual-induction goal, used often, that only grows
   // the side it is applied to.
-  if (same_name > 3 && th.fresh == 2) {  // th_fresh
+  if (same_name > 3 && th.origin == cast::lemma_origin::MutualInduction) {
     if (left && tl < tr) return true;
     if (!left && tl > tr) return true;
   }

@@ -75,7 +75,7 @@ bool check_equiv_rules(const proof::rule& r1, const proof::rule& r2) {
   const auto* g1 = std::get_if<proof::rule_gen_left>(&r1->v);
   const auto* g2 = std::get_if<proof::rule_gen_left>(&r2->v);
   if (!g1 || !g2) return false;
-  return cast::check_syntax_equiv(g1->lhs, g2->lhs);  // gen_lhs
+  return cast::check_syntax_equiv(g1->lhs, g2->lhs);
 }
 
 }  // namespace rule

@@ -26,11 +26,6 @@ namespace {
 using globals::mvl;
 using globals::proof_mode;
 
-// Rule-switch positions of the two kinds in the prover state's rule_filter
-// ("rule_switches").
-constexpr size_t kSwitchViewLeft = 2;
-constexpr size_t kSwitchViewRight = 3;
-
 bool unplanned_excl_mid_overflow(const goal& g) {
   return g->trace_stats.num_excl_mid_unknown_unplanned > globals::rule_useless_limit;
 }
@@ -67,7 +62,7 @@ bool left_views_sharing_are_own_kind(const goal& g, const cast::view_form& vf) {
 rules_t excl_mid_rules(prover_state& ps, const goal& g, const cast::pure_form& lhs_enc,
                        const cast::view_form& vf, const rules_t& seeds) {
   rules_t res;
-  const cast::vars& rfvs = g->rhs_stats->fvs;  // fvs: "free_vars"
+  const cast::vars& rfvs = g->rhs_stats->fvs;
   for (const cast::pure_form& cond : cast::get_excl_mid_cases(ps.prog.prog_view_defns, vf)) {
     cast::vars cvs = cast::fv_pf(cond);
     if (cvs.empty() || !cast::subset_vs(cvs, rfvs)) continue;
@@ -83,7 +78,7 @@ rules_t excl_mid_rules(prover_state& ps, const goal& g, const cast::pure_form& l
 rules_t choose_rule_view_left(prover_state& ps, const goal& g) {
   return debug::trace_1("choose_rule_view_left", proof::pr_g, proof::pr_rules, g, [&]() -> rules_t {
     if (!cast::is<cast::FBase>(g->lhs)) return {};
-    if (!ps.rule_filter.flags[kSwitchViewLeft]) return {};
+    if (!ps.rule_filter.enabled(proof::rule_kind::ViewLeft)) return {};
     rules_t res;
     for (const proof::view_split& vs : g->lhs_stats->view_splits)
       res.push_back(proof::mk_rule(proof::mk_rule_view_left(g, vs, vs.unfold_cases)));
@@ -93,7 +88,7 @@ rules_t choose_rule_view_left(prover_state& ps, const goal& g) {
 
 rules_t choose_rule_view_right(prover_state& ps, const goal& g) {
   return debug::trace_1("choose_rule_view_right", proof::pr_g, proof::pr_rules, g, [&]() -> rules_t {
-    if (!ps.rule_filter.flags[kSwitchViewRight]) return {};
+    if (!ps.rule_filter.enabled(proof::rule_kind::ViewRight)) return {};
     const cast::program& prog = ps.prog;
     const auto& vds = prog.prog_view_defns;
     normalize::lhs_encoding lhs_enc = normalize::lhs_encoding::plain(prog, g->lhs);
@@ -201,7 +196,6 @@ bool is_rule_view_right_useless(prover_state& ps, const goal& g,
       cast::pure_form inv = normalize::encode_view_inv_f(ps.prog.prog_view_defns, c.case_form);
       if (puretp::check_imply(g->encoded_lhs.whole(), inv) == mvl::MvlFalse) return true;
     }
-    // lhs_data_match_root: "case_root_match"; lhs_data_share_args: "case_args_match"
     // Against an empty left heap, an empty base case is the only way the
     // instance can hold: matching nothing on the left is then no sign of a
     // wrong turn.

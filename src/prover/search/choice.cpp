@@ -55,11 +55,11 @@ spatial_choice choose_spatial(prover_state& ps, const goal& g) {
   append(acc, vl);
 
   rules_t vr = rule::choose_rule_view_right(ps, g);
-  if (ps.threshold.large_goal) {  // many_hatoms
+  if (ps.threshold.large_goal) {
     rules_t matching;
     for (const proof::rule& r : vr)
       if (const auto* rec = record_of<proof::rule_view_right>(r); rec && rec->lhs_data_match_root)
-        matching.push_back(r);  // case_root_match
+        matching.push_back(r);
     if (!matching.empty()) return {matching, true};
   }
   append(acc, vr);
@@ -121,7 +121,7 @@ namespace {
 
 bool is_important_theorem(const goal& g, const proof::rule_theorem& rt) {
   const proof::theorem& th = rt.theorem;
-  if (th.fresh != 1) return false;
+  if (th.origin != cast::lemma_origin::Synthesised) return false;
   const int64_t gl = g->lhs_stats->num_hatoms, gr = g->rhs_stats->num_hatoms;
   const int64_t tl = th.lhs_stats->num_hatoms, tr = th.rhs_stats->num_hatoms;
   if (rt.left) {
@@ -137,7 +137,7 @@ bool is_important_theorem(const goal& g, const proof::rule_theorem& rt) {
 rules_t choose_rule_important(prover_state&, const goal& g, const rules_t& rules) {
   for (const proof::rule& r : rules) {
     if (const auto* sd = record_of<proof::rule_star_data>(r);
-        sd && sd->same_name && sd->has_same_args)  // has_equal_args
+        sd && sd->same_name && sd->has_same_args)
       return rules;
     if (const auto* sv = record_of<proof::rule_star_view>(r);
         sv && sv->same_name && sv->has_same_args)

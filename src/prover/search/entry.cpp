@@ -206,6 +206,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   proof_tree pt;
   if (globals::mutual_induction && (L->num_indirect_views > 1 || !globals::failure_analysis)) {
     globals::enable_mode_mutual_induction();
+    // The mode's announcement on the output (no line break); the editions
+    // that mute the debug printers say nothing.
     debug::print("AA");
     pt = prove(g);
   } else if (globals::failure_analysis) {

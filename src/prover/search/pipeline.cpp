@@ -109,6 +109,7 @@ bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m
 
 derivation process_one_rule(prover_state& ps, const goal& g, const proof::rule& r) {
   ++counters.rules_applied;
+  ++counters.rules_applied_by_kind[static_cast<size_t>(proof::kind_of(r))];
   derivation d = apply_rule(ps, g, r);
   d.heur = proof::get_rule_heur(r);
   return d;
@@ -265,9 +266,9 @@ proof_tree disprove_one_goal(prover_state& ps, const goal& g,
     proof::proof_tree_core core = proof::mk_proof_tree_core(g2, r, {}, g2->infer_assumptions);
     return proof::mk_proof_tree_search(g2, attempts, proof::PtInfer{core}, h);
   }
-  // Only a goal with exactly one empty heap is refuted (heap_empty), and only
-  // when that is a real counter-model: the other side cannot be empty and the
-  // side with the empty heap has a model. The candidates tried were pruned
+  // Only a goal with exactly one empty heap is refuted, and only when that is
+  // a real counter-model: the other side cannot be empty and the side with
+  // the empty heap has a model. The candidates tried were pruned
   // by heuristics, so their failure alone proves nothing.
   if (g->lhs_stats->is_emp != g->rhs_stats->is_emp && has_countermodel_by_heap_size(ps, g))
     return proof::mk_proof_tree_search(g, attempts, proof::PtInvalid{}, h);

@@ -101,8 +101,7 @@ std::vector<T> keep_best(const prover_state& ps, const std::vector<T>& l, RuleOf
   if (l.empty()) return l;
   if (is_trivial_star_rule(rule_of(l.front()))) return {l.front()};
   if (ps.interactive) return l;
-  // threshold_0: the number of candidates kept
-  const int64_t keep = ps.threshold.threshold_0;
+  const int64_t keep = ps.threshold.max_ranked_candidates;
   std::vector<T> best = to_int(l.size()) >= keep ? lib::first_nth(keep, l) : l;
   std::vector<T> out;
   for (const T& x : l)

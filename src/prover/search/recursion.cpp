@@ -349,7 +349,10 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
   std::vector<goal> sorted = lib::sorti(
       [](const goal& a, const goal& b) { return cast::compare_form_by_size(a->lhs, b->lhs); },
       subgoals);
-  int code = 0;
+  // What the subgoals add up to: the first refuted or unknown one decides;
+  // otherwise they are all proved, under assumptions when one needed some.
+  enum class outcome { Proved, Refuted, Unknown, ProvedUnderAssumptions };
+  outcome result = outcome::Proved;
   std::vector<proof_tree> trees;
   std::vector<proof::proof_tree_core> cores;
   std::vector<proof::infer_assumption> assums;
@@ -368,15 +371,15 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
     trees.push_back(t);
     const proof::ptree_status& st = status_of(t);
     if (std::holds_alternative<proof::PtInvalid>(st)) {
-      code = 1;
+      result = outcome::Refuted;
       break;
     }
     if (std::holds_alternative<proof::PtUnknown>(st)) {
-      code = 2;
+      result = outcome::Unknown;
       break;
     }
     if (const auto* inf = std::get_if<proof::PtInfer>(&st)) {
-      code = 3;
+      result = outcome::ProvedUnderAssumptions;
       cores.push_back(inf->core);
       assums = join_assumptions(assums, inf->core->core_assumptions, false);
       continue;
@@ -388,7 +391,7 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
     }
     cores.push_back(v.core);
     assums = join_assumptions(assums, v.core->core_assumptions, false);
-    if (!assums.empty()) code = 3;
+    if (!assums.empty()) result = outcome::ProvedUnderAssumptions;
   }
 
   if (marked) {
@@ -401,15 +404,15 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
     if (core->core_backjump->first != g->id) return *marked;
     if (cast::check_syntax_equiv(core->goal->rhs, g->rhs) && generalises(ps, g, core))
       return proof_by_generalisation(g, *marked);
-    code = 2;
+    result = outcome::Unknown;
   }
 
   std::vector<proof::heuristic_source> hs{proof::get_rule_heur(r)};
   for (const proof_tree& t : trees) hs.push_back(proof::get_ptree_heur(t));
   proof::heuristic_source h = proof::combine_heurs(hs);
   proof::ptree_status status = proof::PtUnknown{};
-  switch (code) {
-    case 0: {
+  switch (result) {
+    case outcome::Proved: {
       std::vector<proof::hypothesis> hyps;
       if (globals::mutual_induction && proof::is_rule_induction(r) &&
           induction::check_potential_mutual_hypothesis(ps, g))
@@ -419,13 +422,13 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
       status = proof::PtValid{proof::mk_proof_tree_core(g, r, cores, {}, hyps)};
       break;
     }
-    case 1:
+    case outcome::Refuted:
       status = proof::PtInvalid{};
       break;
-    case 2:
+    case outcome::Unknown:
       status = proof::PtUnknown{};
       break;
-    default:
+    case outcome::ProvedUnderAssumptions:
       status = proof::PtInfer{proof::mk_proof_tree_core(g, r, cores, assums, {})};
       break;
   }
@@ -439,7 +442,7 @@ void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree&
   const proof::ptree_status& st = status_of(pt);
   if (const auto* v = std::get_if<proof::PtValid>(&st)) {
     std::string name = "ent_" + std::to_string(g->id);
-    cast::lemma lm = cast::mk_lemma(name, g->lhs, g->rhs, true, 2);
+    cast::lemma lm = cast::mk_lemma(name, g->lhs, g->rhs, true, cast::lemma_origin::MutualInduction);
     if (!induction::check_potential_mutual_lemma(ps, lm, pt)) return;
     // The theorem keeps its proof: applying it is going through that proof
     // again, which the check of the whole proof follows.

@@ -146,7 +146,7 @@ std::optional<proof_tree> detect_unproductive_goal_early(prover_state& ps, const
       [](const std::optional<proof_tree>& r) { return lib::pr_opt(proof::pr_ptree, r); }, g,
       [&]() -> std::optional<proof_tree> {
         if (proof::is_pmode_infer(g) &&
-            g->trace_stats.trace_length > globals::threshold_4_default)
+            g->trace_stats.trace_length > globals::max_infer_trace_length)
           return proof::mk_ptree_search_unkn(g);
         if (is_unproductive_goal(ps, g)) return proof::mk_ptree_search_unkn(g);
         return std::nullopt;

@@ -50,7 +50,6 @@ proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g) 
     if (l->num_datas > r->num_datas || l->num_views > r->num_views) return {};
     if (!uses_only(l->data_names, r->data_names) || !uses_only(l->view_names, r->view_names))
       return {};
-    // fvs: the side's free variables (free_vars)
     auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(r), {}, l->fvs, unify::usubst{});
     proof::plan p;
     for (auto& u : unfs)

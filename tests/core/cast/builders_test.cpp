@@ -494,12 +494,12 @@ TEST(Records, EntailmentIdentifiersShareOneCounter) {
   EXPECT_EQ(e1.ent_mode, globals::proof_mode::ProveEntail);
   EXPECT_EQ(e2.ent_mode, globals::proof_mode::InferAll);
 
-  lemma lm = mk_lemma_ent("L1", e2, true, false);
+  lemma lm = mk_lemma_ent("L1", e2, true, lemma_origin::Input);
   EXPECT_SAME(lm.lm_lhs, t);
   EXPECT_EQ(line_of(lm.lm_pos), 0);
   EXPECT_FALSE(lm.lm_unsafe);
   EXPECT_TRUE(lm.lm_inferred);
-  EXPECT_FALSE(lm.lm_fresh);
+  EXPECT_EQ(lm.lm_origin, lemma_origin::Input);
 
   EXPECT_EQ(mk_counter_lemma(-42, globals::mvl::MvlFalse, t, t).clm_name, "-42");
   EXPECT_EQ(mk_counter_lemma(7, globals::mvl::MvlFalse, t, t).clm_name, "7");

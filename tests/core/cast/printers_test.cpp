@@ -291,7 +291,7 @@ TEST(PrintEntailments, CommandsShowEntailments) {
 }
 
 TEST(PrintLemmas, LemmasCounterLemmasTemplates) {
-  lemma lm{"L1", false, false, false, seg_lhs(), seg_rhs(), {}};
+  lemma lm{"L1", lemma_origin::Input, false, false, seg_lhs(), seg_rhs(), {}};
   EXPECT_EQ(pr_lm(lm), "Lemma L1 (safe): x->node{y} * ls(y,null) |- ls(x,null)");
   lm.lm_unsafe = true;
   EXPECT_EQ(pr_lemma(lm, true),
@@ -430,7 +430,7 @@ TEST(PrintProgram, SectionsAndTrimming) {
   data_defn node{"node", {{typ_int(), "val"}}, {}};
   data_defn cell{"cell", {}, {}};
   rel_defn r{"R", {vi("x")}, RelUnknown{}, {}};
-  lemma lm{"L", false, false, false, seg_rhs(), seg_rhs(), {}};
+  lemma lm{"L", lemma_origin::Input, false, false, seg_rhs(), seg_rhs(), {}};
   prog.prog_data_defns = {node, cell};
   prog.prog_rel_defns = {r};
   prog.prog_view_defns = {};
@@ -491,7 +491,7 @@ TEST(DefaultPrinters, ListPrinters) {
   EXPECT_EQ(pr_model({}), "");
   EXPECT_EQ(pr_model({{vi("x"), C(3)}, {vi("y"), Op(bin_op::Add, X("z"), C(1))}}),
             "(x, 3), (y, z+1)");
-  lemma lm{"L", false, false, false, seg_rhs(), seg_rhs(), {}};
+  lemma lm{"L", lemma_origin::Input, false, false, seg_rhs(), seg_rhs(), {}};
   EXPECT_EQ(pr_lms({lm}), "  - Lemma L (safe): ls(x,null) |- ls(x,null)");
   EXPECT_EQ(pr_ents({ent(seg_rhs(), seg_rhs())}), "  # ls(x,null) |- ls(x,null)");
   EXPECT_EQ(pr_lmtss({}), "[ ]");

@@ -133,15 +133,16 @@ checkentail ls(a, b) * ls(b, null) |- list(a);
   proof::goal g = goal_of(prog, 0);
   proof::prover_state ps = proof::mk_prover_state(prog, g);
   auto es = entailments(prog);
-  cast::lemma lm = cast::mk_lemma("ent_1", es[0].ent_lhs, es[0].ent_rhs, true, false);
+  cast::lemma lm = cast::mk_lemma("ent_1", es[0].ent_lhs, es[0].ent_rhs, true,
+                                    cast::lemma_origin::Input);
   proof::proof_tree pt = proof::mk_ptree_search_unkn(g);
   EXPECT_TRUE(induction::check_potential_mutual_lemma(ps, lm, pt));
 
-  // An input lemma (mark 0) does not count towards the limit.
-  proof::theorem other =
-      proof::mk_theorem(prog, "other", es[1].ent_lhs, es[1].ent_rhs, /*fresh=*/2);
+  // An input lemma does not count towards the limit.
+  proof::theorem other = proof::mk_theorem(prog, "other", es[1].ent_lhs, es[1].ent_rhs,
+                                           cast::lemma_origin::MutualInduction);
   proof::theorem input = other;
-  input.fresh = 0;
+  input.origin = cast::lemma_origin::Input;
   for (int i = 0; i < 25; ++i) ps.theorems.push_back(input);
   for (int64_t i = 0; i + 1 < globals::induction_size_limit; ++i) ps.theorems.push_back(other);
   EXPECT_TRUE(induction::check_potential_mutual_lemma(ps, lm, pt));
@@ -161,7 +162,7 @@ checkentail x -> node{y} * list(y) |- x -> node{y} * ls(y, null);
   proof::prover_state ps = proof::mk_prover_state(prog, g);
   auto es = entailments(prog);
   auto lemma = [&](size_t i) {
-    return cast::mk_lemma("ent_x", es[i].ent_lhs, es[i].ent_rhs, true, false);
+    return cast::mk_lemma("ent_x", es[i].ent_lhs, es[i].ent_rhs, true, cast::lemma_origin::Input);
   };
   proof::proof_tree pt = proof::mk_ptree_search_unkn(g);
   // Same predicates on both sides and no inductive proof behind it.
@@ -170,7 +171,8 @@ checkentail x -> node{y} * list(y) |- x -> node{y} * ls(y, null);
   EXPECT_FALSE(induction::check_potential_mutual_lemma(ps, lemma(3), pt)) << "x = y";
   EXPECT_FALSE(induction::check_potential_mutual_lemma(ps, lemma(4), pt)) << "shared root";
   // A theorem with the same printed names exists already.
-  ps.theorems.push_back(proof::mk_theorem(prog, "t", es[0].ent_lhs, es[0].ent_rhs, 2));
+  ps.theorems.push_back(proof::mk_theorem(prog, "t", es[0].ent_lhs, es[0].ent_rhs,
+                                             cast::lemma_origin::MutualInduction));
   EXPECT_FALSE(induction::check_potential_mutual_lemma(ps, lemma(0), pt));
 }
 

@@ -62,7 +62,8 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndIsNotCounted) {
   auto ps = proof::mk_prover_state(l.prog, g);
   auto ts = prover::create_lemma_template_combine(ps, g->lhs, g->rhs, true);
   ASSERT_EQ(ts.size(), 1u);
-  cast::lemma init = cast::mk_lemma("lemma_init", ts[0].lmt_lhs, ts[0].lmt_rhs, false, 1);
+  cast::lemma init = cast::mk_lemma("lemma_init", ts[0].lmt_lhs, ts[0].lmt_rhs, false,
+                                      cast::lemma_origin::Synthesised);
   {
     prover::lemma_deadline_scope expired(0.0);
     EXPECT_THROW(prover::infer_lemma_constr_actions(
@@ -124,7 +125,7 @@ TEST_F(SynthesizeTest, CommandLemmasAreNamedAndValid) {
     EXPECT_FALSE(lms.empty()) << c.ent;
     for (const auto& lm : lms) {
       EXPECT_EQ(lm.lm_name.rfind(c.prefix, 0), 0u) << lm.lm_name;
-      EXPECT_EQ(lm.lm_fresh, 1);
+      EXPECT_EQ(lm.lm_origin, cast::lemma_origin::Synthesised);
       size_t us = lm.lm_name.rfind('_');
       ASSERT_NE(us, std::string::npos);
       int64_t n = std::stoll(lm.lm_name.substr(us + 1));
@@ -221,18 +222,18 @@ TEST_F(SynthesizeTest, SynthesisedLemmaAppliedToGoalWithTemplateNames) {
   EXPECT_EQ(cast::pr_lm(lms[0]), printed) << "the printed lemma keeps its names";
 }
 
-// The mark of a lemma's origin (0 input, 1 synthesised, 2 mutual hypothesis)
-// survives the trip theorem -> lemma -> theorem that the search and the
-// statistics make.
-TEST_F(SynthesizeTest, FreshMarkKeepsItsThreeValues) {
+// A lemma's origin survives the trip theorem -> lemma -> theorem that the
+// search and the statistics make.
+TEST_F(SynthesizeTest, OriginSurvivesTheRoundTrip) {
   auto l = load("checkentail lsd(x, y) * lsd(y, z) |- lsd(x, z);", kSegDefs);
-  for (int64_t mark : {0, 1, 2}) {
-    cast::lemma lm = cast::mk_lemma("m", l.ents[0].ent_lhs, l.ents[0].ent_rhs, true, mark);
+  for (cast::lemma_origin origin : {cast::lemma_origin::Input, cast::lemma_origin::Synthesised,
+                                    cast::lemma_origin::MutualInduction}) {
+    cast::lemma lm = cast::mk_lemma("m", l.ents[0].ent_lhs, l.ents[0].ent_rhs, true, origin);
     proof::theorem th = proof::mk_theorem_from_lemma(l.prog, lm);
-    EXPECT_EQ(th.fresh, mark);
+    EXPECT_EQ(th.origin, origin);
     cast::lemma back = proof::mk_lemma_from_theorem(th);
-    EXPECT_EQ(back.lm_fresh, mark);
-    EXPECT_EQ(proof::mk_theorem_from_lemma(l.prog, back).fresh, mark);
+    EXPECT_EQ(back.lm_origin, origin);
+    EXPECT_EQ(proof::mk_theorem_from_lemma(l.prog, back).origin, origin);
   }
 }
 

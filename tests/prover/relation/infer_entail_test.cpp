@@ -51,7 +51,7 @@ TEST_F(InferOneGoalTest, ThresholdStopsFurtherInference) {
     bool expect_some;
   };
   for (const row& r : {row{1, 0, true}, row{1, 1, false}, row{2, 1, true}}) {
-    globals::threshold_3_infer = r.threshold;
+    globals::max_inferred_entailments = r.threshold;
     proof::infer_state st = state_of(c);
     for (size_t i = 0; i < r.already; ++i) st.ifents.push_back(c.ent);
     auto res = prover::infer_one_goal(st, c.prog, goal_of(c));

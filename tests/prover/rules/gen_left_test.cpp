@@ -127,7 +127,7 @@ TEST_F(ChooseGenLeft, SwitchOffGivesNothing) {
   auto prog = program();
   auto g = goal_of(prog, "ls(a, b) & c > 1 |- ls(a, b)");
   auto ps = proof::mk_prover_state(prog, g);
-  ps.rule_filter.flags[8] = false;
+  ps.rule_filter.set_enabled(proof::rule_kind::GenLeft, false);
   EXPECT_TRUE(rule::choose_rule_gen_left(ps, g).empty());
 }
 

@@ -51,6 +51,12 @@ TEST_F(RuleHypothesis, InductionThenHypothesisClosesTheSegment) {
   rule::rules_t rs = rule::choose_rule_hypothesis(ps, sg);
   auto hypos = of_kind<proof::rule_hypothesis>(rs);
   ASSERT_EQ(hypos.size(), 1u) << proof::pr_rules(rs);
+  // Only the kind's own switch silences it.
+  proof::prover_state off = ps;
+  off.rule_filter.set_enabled(proof::rule_kind::Induction, false);
+  EXPECT_EQ(of_kind<proof::rule_hypothesis>(rule::choose_rule_hypothesis(off, sg)).size(), 1u);
+  off.rule_filter.set_enabled(proof::rule_kind::Hypo, false);
+  EXPECT_TRUE(rule::choose_rule_hypothesis(off, sg).empty());
   const proof::rule_hypothesis& h = hypos[0];
   EXPECT_EQ(h.hypothesis.hypothesis_id, g->id);
   EXPECT_FALSE(rule::is_rule_hypothesis_useless(sg, h));

@@ -47,7 +47,7 @@ checkentail x -> node{y} |- ls(x, y);
   auto prog2 = program("checkentail ls(x, y) * ls(y, null) |- ls(x, null);");
   proof::goal g = goal_of(prog2);
   proof::prover_state ps = proof::mk_prover_state(prog2, g);
-  ps.rule_filter.flags[4] = false;
+  ps.rule_filter.set_enabled(proof::rule_kind::Induction, false);
   EXPECT_TRUE(rule::choose_rule_induction(ps, g).empty());
 }
 

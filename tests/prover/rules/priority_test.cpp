@@ -109,7 +109,9 @@ struct world {
     proof::rule_theorem th{};
     th.theorem = proof::mk_theorem(src.prog, v % 2 == 0 ? "T1" : "T2",
                                    v % 3 == 0 ? g->lhs : g_small->lhs,
-                                   v % 3 == 0 ? g->rhs : g_small->rhs, v % 4 == 1 ? 1 : 0);
+                                   v % 3 == 0 ? g->rhs : g_small->rhs,
+                                   v % 4 == 1 ? cast::lemma_origin::Synthesised
+                                              : cast::lemma_origin::Input);
     th.left = a;
     th.num_ssts = v % 3;
     th.residue_hf = cast::mk_hemp(globals::no_pos());
@@ -186,8 +188,8 @@ TEST(PriorityMatrix, MirrorCellsFromTheirCriteria) {
   const rule_t ind = rs[4], hyp = rs[5];
   proof::rule_theorem th = std::get<proof::rule_theorem>(rs[6]->v);
   proof::rule_theorem fresh = th;
-  fresh.theorem.fresh = 1;
-  th.theorem.fresh = 0;
+  fresh.theorem.origin = cast::lemma_origin::Synthesised;
+  th.theorem.origin = cast::lemma_origin::Input;
   proof::rule_gen_left plain{}, weaken{}, jump{};
   plain.lhs = weaken.lhs = jump.lhs = w.g->lhs;
   weaken.weaken_pure = true;

@@ -130,10 +130,10 @@ TEST_F(StarTest, NothingWhenSwitchedOffOrTheLeftIsQuantified) {
   ASSERT_EQ(rule::choose_rule_star_view(ps, g).size(), 1u);
 
   auto off = ps;
-  off.rule_filter.flags[0] = false;
+  off.rule_filter.set_enabled(proof::rule_kind::StarData, false);
   EXPECT_TRUE(rule::choose_rule_star_data(off, g).empty());
   EXPECT_EQ(rule::choose_rule_star_view(off, g).size(), 1u);
-  off.rule_filter.flags[1] = false;
+  off.rule_filter.set_enabled(proof::rule_kind::StarView, false);
   EXPECT_TRUE(rule::choose_rule_star_view(off, g).empty());
 
   auto q = goal_of(l, 1);

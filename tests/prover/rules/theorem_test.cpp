@@ -68,7 +68,7 @@ TEST_F(ChooseTheorem, SwitchesTurnTheChooserOff) {
   }
   {
     auto ps = proof::mk_prover_state(prog, g);
-    ps.rule_filter.flags[6] = false;
+    ps.rule_filter.set_enabled(proof::rule_kind::Theorem, false);
     EXPECT_TRUE(rule::choose_rule_theorem(ps, g).empty());
   }
 }
@@ -294,7 +294,7 @@ TEST_F(TheoremUseless, RepeatedMutualTheoremThatGrowsItsSide) {
   auto rhs = cast::mk_fheap(cast::mk_hstar_vfs(
       {cast::mk_view_form("ls", {var_exp("x"), var_exp("y")}),
        cast::mk_view_form("pt", {var_exp("x")})}));
-  auto grow = proof::mk_theorem(prog, "grow", lhs, rhs, 2);
+  auto grow = proof::mk_theorem(prog, "grow", lhs, rhs, cast::lemma_origin::MutualInduction);
   cast::subst s{{cast::mk_var("q", globals::typ_int()), cast::mk_iconst(1)}};
   proof::rule used = proof::mk_rule(proof::mk_rule_theorem(grow, unf(s), true));
   for (int n : {3, 4}) {
@@ -308,7 +308,7 @@ TEST_F(TheoremUseless, RepeatedMutualTheoremThatGrowsItsSide) {
         << n;
   }
   // a theorem of the input (mark 0) is never pruned for that
-  auto input = proof::mk_theorem(prog, "grow", lhs, rhs, 0);
+  auto input = proof::mk_theorem(prog, "grow", lhs, rhs, cast::lemma_origin::Input);
   proof::rule used0 = proof::mk_rule(proof::mk_rule_theorem(input, unf(s), true));
   auto g = with(g0, [&](proof::goal_node& node) {
     node.trace.assign(5, item(g0, used0));
@@ -326,7 +326,7 @@ TEST_F(TheoremUseless, AfterSeveralTheoremsOneThatGrowsTheLargerSide) {
   auto g_big_left = goal_of(prog, "lsr(a, null) * pt(b) |- ls(a, null)");
   auto g_even = goal_of(prog, "lsr(a, null) * pt(b) |- ls(a, null) * pt(b)");
   auto ps = proof::mk_prover_state(prog, g_big_left);
-  auto grow = proof::mk_theorem(prog, "grow", lhs, rhs, 0);
+  auto grow = proof::mk_theorem(prog, "grow", lhs, rhs, cast::lemma_origin::Input);
   cast::subst s{{cast::mk_var("q", globals::typ_int()), cast::mk_iconst(1)}};
   auto r = proof::mk_rule_theorem(grow, unf(s), true);
   auto with_count = [&](const proof::goal& g, int64_t k) {

@@ -51,7 +51,7 @@ TEST_F(ViewTest, ViewLeftUnfoldsEveryLeftInstance) {
     EXPECT_EQ(r.view, g->lhs_stats->view_splits[i].view_atom);
     EXPECT_EQ(r.cases.size(), 2u);
   }
-  ps.rule_filter.flags[2] = false;
+  ps.rule_filter.set_enabled(proof::rule_kind::ViewLeft, false);
   EXPECT_TRUE(rule::choose_rule_view_left(ps, g).empty());
 
   auto q = goal_of(l, 1);
@@ -169,6 +169,12 @@ TEST_F(ViewTest, ViewRightReplacesTheRightSideByTheCase) {
   auto ps = state(l, g);
   auto vrs = view_rights(rule::choose_rule_view_right(ps, g));
   ASSERT_EQ(vrs.size(), 2u);
+  // Only the kind's own switch silences it.
+  auto off = ps;
+  off.rule_filter.set_enabled(proof::rule_kind::ViewLeft, false);
+  EXPECT_EQ(view_rights(rule::choose_rule_view_right(off, g)).size(), 2u);
+  off.rule_filter.set_enabled(proof::rule_kind::ViewRight, false);
+  EXPECT_TRUE(rule::choose_rule_view_right(off, g).empty());
   for (const auto& r : vrs) {
     auto d = rule::process_rule_view_right(ps, g, r);
     const auto& subs = std::get<proof::DrvGoals>(d.kind).goals;

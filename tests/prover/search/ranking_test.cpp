@@ -282,12 +282,12 @@ TEST_F(RankingTest, KeepingTheBestCandidates) {
   late[1] = star_view(true);
   EXPECT_EQ(prover::remove_low_priority_rules(*ps, plain, late).size(), 3u);
   // The number kept is the state's.
-  ps->threshold.threshold_0 = 2;
+  ps->threshold.max_ranked_candidates = 2;
   EXPECT_EQ(prover::remove_low_priority_rules(*ps, plain, rules(5)).size(), 2u);
 
   // A hypothesis that closes the goal is never cut and comes first, however
   // far down the ranking put it; one that leaves a residue is cut as before.
-  ps->threshold.threshold_0 = 3;
+  ps->threshold.max_ranked_candidates = 3;
   proof::rule closing = hypo_leaving(cast::mk_hemp(globals::no_pos()));
   proof::rule partial =
       hypo_leaving(cast::mk_hform_has(cast::collect_hatom(src.ents[5].ent_lhs)));

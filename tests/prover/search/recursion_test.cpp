@@ -193,6 +193,34 @@ TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
             globals::mvl::MvlTrue);
 }
 
+// Every rule application is counted once, under its own kind.
+TEST_F(RecursionTest, RuleApplicationsAreCountedByKind) {
+  auto of = [](proof::rule_kind k) {
+    return prover::counters.rules_applied_by_kind[static_cast<size_t>(k)];
+  };
+  auto all_kinds = [] {
+    int64_t n = 0;
+    for (int64_t c : prover::counters.rules_applied_by_kind) n += c;
+    return n;
+  };
+  proof::prover_state ps = state();
+  prover::counters = {};
+  ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(big_valid))),
+            globals::mvl::MvlTrue);
+  EXPECT_GT(prover::counters.rules_applied, 0);
+  EXPECT_EQ(all_kinds(), prover::counters.rules_applied);
+  // Each of the two cells is matched before the pure rest is closed.
+  EXPECT_GE(of(proof::rule_kind::StarData), 2);
+  EXPECT_GE(of(proof::rule_kind::PureEntail), 1);
+
+  prover::counters = {};
+  ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(valid))),
+            globals::mvl::MvlTrue);
+  EXPECT_EQ(all_kinds(), prover::counters.rules_applied);
+  EXPECT_GE(of(proof::rule_kind::PureEntail), 1);
+  EXPECT_EQ(of(proof::rule_kind::StarData), 0) << "no heap to match";
+}
+
 TEST_F(RecursionTest, AutomaticModeLastsForTheGoalsRemainingAttempts) {
   proof::prover_state ps = state(true);
   goal g = goal_of(big_valid);

@@ -163,7 +163,7 @@ TEST_F(UnproductiveTest, QuantifiedLeftSideIsNeverUnproductive) {
 TEST_F(UnproductiveTest, EarlyDetectionStopsLongInferenceTracesWithoutAsking) {
   goal g0 = consistent(proof_mode::InferBasic);
   proof::prover_state ps = state(g0, /*interactive=*/true);
-  const int64_t lim = globals::threshold_4_default;
+  const int64_t lim = globals::max_infer_trace_length;
   // Past the induction limit too: were the tests run, the user would be asked.
   auto at_length = [&](int64_t n) {
     return with(g0, [&](goal_node& x) {

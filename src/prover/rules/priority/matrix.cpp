@@ -17,7 +17,6 @@
 #include "core/cast/vars.h"
 #include "core/debug.h"
 #include "core/globals.h"
-#include "proof/exceptions.h"
 #include "proof/print.h"
 #include "proof/query_rules.h"
 #include "prover/rules/priority/cells.h"
@@ -43,7 +42,7 @@ bool some_input(const rule_star_data& r) {
 
 bool none_input(const rule_star_data& r) { return !some_input(r); }
 
-bool is_fresh(const proof::theorem& th) { return th.fresh == 1; }
+bool is_fresh(const proof::theorem& th) { return th.origin == cast::lemma_origin::Synthesised; }
 
 cast::view_recur_type recur_type(const prover_state& ps, const cast::view_form& vf) {
   return cast::get_view_recur_type(ps.prog.prog_view_defns, vf);

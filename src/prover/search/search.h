@@ -43,14 +43,18 @@ using rules_t = std::vector<proof::rule>;
 // well-founded; otherwise the same tree unknown: a circular argument proves
 // nothing. Every tree answered for a goal of the user's goes through here.
 proof_tree require_well_founded(const proof_tree& t);
+// In the given context (its deadlines in force), or a new one.
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
-                                 const cast::formula& rhs, bool interactive = false);
+                                 const cast::formula& rhs, bool interactive = false,
+                                 std::shared_ptr<proof::search_context> ctx = nullptr);
 void reset_index_vars();
 // The staged check's limit by the number of predicate instances of a goal.
 double staged_time_limit(int64_t num_views);
 // Whether the formula is satisfiable as shown by a model built from its
-// predicate instances' base cases (an exact check); false means not shown.
-bool has_base_case_witness(const cast::program& prog, const cast::formula& f);
+// predicate instances' base cases (an exact check); false means not shown,
+// also when a deadline of the budget (if any) has passed.
+bool has_base_case_witness(const cast::program& prog, const cast::formula& f,
+                           proof::search_budget* budget = nullptr);
 void dump_proof_info(const prover_state& ps, const proof_tree& pt);
 
 // ---- concrete models (countermodel.cpp) ----------------------------------------------
@@ -102,10 +106,12 @@ inline constexpr int64_t kModelCheckSteps = 500;
 // in `model` when one is given. The search stops when its budget is spent;
 // with `one_query_models` each model is one solver query instead of one
 // built from many satisfiability checks. The fresh-name counter is left as
-// found.
+// found. A passed deadline of `deadlines` (if given) ends the look with no
+// model, as a spent budget does.
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
                         const cast::formula& rhs, look_budget limits = kFullLook,
-                        bool one_query_models = false, counter_model* model = nullptr);
+                        bool one_query_models = false, counter_model* model = nullptr,
+                        proof::search_budget* deadlines = nullptr);
 
 // Whether the search gives up at once a subgoal of a matching choice that a
 // small counter-model refutes. Only automatic proofs of entailments set it:

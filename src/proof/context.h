@@ -1,5 +1,5 @@
 // What one check carries through its search besides the goals: its deadlines
-// (one budget), and later whatever else the search must not keep in statics.
+// (one budget), the choices under way and whether refuted ones are pruned.
 //
 // A check makes one context; every search it starts inside (a lemma's
 // verification, an inference, a template's checks) gets the same context
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace proof {
+
+struct goal_node;
 
 // The deadlines of a check: absolute times, one per scope that set a limit
 // (the state of a search, a phase of the staged check, a lemma template).
@@ -72,8 +74,23 @@ class deadline_scope {
   double seconds_;
 };
 
+// A subgoal of a matching choice whose search is under way.
+struct open_choice {
+  std::shared_ptr<const goal_node> subgoal;
+  int64_t first_goal;  // the goal count when its search began
+  bool looked = false;
+  bool refuted = false;
+};
+
 struct search_context {
   search_budget budget;
+  // Innermost last; the searches the check starts inside push theirs too.
+  std::vector<open_choice> open_choices;
+  // Whether the search gives up at once a subgoal of a matching choice that
+  // a small counter-model refutes. Only automatic proofs of entailments set
+  // it: an interactive search, or one whose proof is printed, explores as
+  // asked.
+  bool prune_refuted_subgoals = false;
 };
 
 std::shared_ptr<search_context> mk_search_context();

@@ -805,7 +805,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
 namespace prover {
 
 bool is_subgoal_refuted(const prover_state& ps, const goal& sg) {
-  if (!prune_refuted_subgoals || sg->mode != globals::proof_mode::ProveEntail) return false;
+  if (!ps.ctx->prune_refuted_subgoals || sg->mode != globals::proof_mode::ProveEntail) return false;
   if (!cast::is<cast::FBase>(sg->lhs)) return false;
   // A look this small finds the shapes a wrong match leaves behind (a cell
   // asked for where a segment of any length lies) and costs little when it

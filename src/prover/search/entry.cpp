@@ -177,11 +177,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   counter_model model;
   bool refuted = false;
   bool looked = !automatic || outputs;
-  struct pruning {
-    bool saved = prune_refuted_subgoals;
-    ~pruning() { prune_refuted_subgoals = saved; }
-  } pruning_guard;
-  prune_refuted_subgoals = automatic && !outputs;
+  ps.ctx->prune_refuted_subgoals = automatic && !outputs;
   auto prove = [&](const goal& pg) {
     if (!looked) {
       looked = true;

@@ -113,10 +113,6 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
                         bool one_query_models = false, counter_model* model = nullptr,
                         proof::search_budget* deadlines = nullptr);
 
-// Whether the search gives up at once a subgoal of a matching choice that a
-// small counter-model refutes. Only automatic proofs of entailments set it:
-// an interactive search, or one whose proof is printed, explores as asked.
-inline bool prune_refuted_subgoals = false;
 // Whether a subgoal that a choice produced is refuted by a small
 // counter-model of its heaps together with those it has consumed.
 bool is_subgoal_refuted(const prover_state& ps, const goal& sg);

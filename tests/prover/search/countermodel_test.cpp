@@ -159,9 +159,9 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
   proof::goal out_of_context = mk_goal(prog, src.ents[2]);
   proof::prover_state ps = proof::mk_prover_state(prog, wrong_match);
 
-  prover::prune_refuted_subgoals = false;
+  ps.ctx->prune_refuted_subgoals = false;
   EXPECT_FALSE(prover::is_subgoal_refuted(ps, wrong_match)) << "only while the pruning is on";
-  prover::prune_refuted_subgoals = true;
+  ps.ctx->prune_refuted_subgoals = true;
   // ls(a, b) may hold two cells: a -> u -> b.
   EXPECT_TRUE(prover::is_subgoal_refuted(ps, wrong_match));
   // a and b are both allocated, so ls(a, b) is the one cell a -> b.
@@ -173,7 +173,6 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
       ps, edit(wrong_match, [](proof::goal_node& n) {
         n.mode = globals::proof_mode::PrfVerifyIndtLemma;
       })));
-  prover::prune_refuted_subgoals = false;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 namespace proof {
 
-search_budget::key search_budget::push(double seconds, bool honours_use_timeout) {
-  entries_.push_back({next_, lib::get_time() + seconds, honours_use_timeout});
+search_budget::key search_budget::push(double seconds, bool state_own) {
+  entries_.push_back({next_, lib::get_time() + seconds, state_own});
   return next_++;
 }
 
@@ -30,17 +30,13 @@ void search_budget::restart(key k, double seconds) {
     }
 }
 
-bool search_budget::in_force(const entry& e) const {
-  return !e.honours_use_timeout || globals::use_timeout;
-}
-
 bool search_budget::expired() {
   if (entries_.empty()) return false;
   const double now = lib::get_time();
   bool any = false;
   for (entry& e : entries_) {
-    if (!in_force(e)) continue;
-    if (!e.passed && now > e.at) e.passed = true;
+    if (e.state_own) continue;
+    if (!e.passed && now >= e.at) e.passed = true;
     any = any || e.passed;
   }
   return any;
@@ -49,8 +45,8 @@ bool search_budget::expired() {
 bool search_budget::expired(key k) {
   for (entry& e : entries_)
     if (e.id == k) {
-      if (!e.passed && lib::get_time() > e.at) e.passed = true;
-      return e.passed && in_force(e);
+      if (!e.passed && lib::get_time() >= e.at) e.passed = true;
+      return e.passed && (!e.state_own || globals::use_timeout);
     }
   return false;
 }
@@ -59,7 +55,7 @@ double search_budget::remaining() const {
   double r = std::numeric_limits<double>::infinity();
   const double now = lib::get_time();
   for (const entry& e : entries_)
-    if (in_force(e)) r = std::min(r, e.passed ? 0.0 : std::max(0.0, e.at - now));
+    if (!e.state_own) r = std::min(r, e.passed ? 0.0 : std::max(0.0, e.at - now));
   return r;
 }
 

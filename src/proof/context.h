@@ -16,37 +16,41 @@ namespace proof {
 struct goal_node;
 
 // The deadlines of a check: absolute times, one per scope that set a limit
-// (the state of a search, a phase of the staged check, a lemma template).
-// The search asks whether time is up and answers with an unknown tree; no
-// deadline throws, and no signal handler is involved. A deadline found
-// passed stays passed until its scope ends, also if the clock is set back.
+// (a lemma template, or the state of one search). The search asks whether
+// time is up and answers with an unknown tree; no deadline throws, and no
+// signal handler is involved. A deadline found passed stays passed until its
+// scope ends, also if the clock is set back.
+//
+// A template's deadline holds for every search inside it. The deadline of
+// a search state (its mode's limit, or a phase of the staged check) holds
+// for that state's own search only: a search started inside keeps a limit
+// of its own, as long as no shared deadline ends it first.
 class search_budget {
  public:
   using key = uint64_t;
 
-  // A deadline `seconds` from now. One that `honours_use_timeout` counts
-  // only while the setting use_timeout is on (the limit of a search state);
-  // the others always count.
-  key push(double seconds, bool honours_use_timeout = false);
+  // A deadline `seconds` from now. A state's own deadline counts only when
+  // asked by its key, and only while the setting use_timeout is on; the
+  // others are shared and always count.
+  key push(double seconds, bool state_own = false);
   void pop(key k);
   // Starts the deadline over, `seconds` from now.
   void restart(key k, double seconds);
 
-  // Whether any deadline in force has passed.
+  // Whether a shared deadline has passed.
   bool expired();
   // Whether this one has passed.
   bool expired(key k);
-  // Seconds to the nearest deadline in force; infinity when there is none.
+  // Seconds to the nearest shared deadline; infinity when there is none.
   double remaining() const;
 
  private:
   struct entry {
     key id;
     double at;
-    bool honours_use_timeout;
+    bool state_own;
     bool passed = false;
   };
-  bool in_force(const entry& e) const;
   std::vector<entry> entries_;
   key next_ = 0;
 };
@@ -54,8 +58,8 @@ class search_budget {
 // A deadline for the lifetime of the scope.
 class deadline_scope {
  public:
-  deadline_scope(search_budget& b, double seconds, bool honours_use_timeout = false)
-      : budget_(b), key_(b.push(seconds, honours_use_timeout)), seconds_(seconds) {}
+  deadline_scope(search_budget& b, double seconds, bool state_own = false)
+      : budget_(b), key_(b.push(seconds, state_own)), seconds_(seconds) {}
   ~deadline_scope() { budget_.pop(key_); }
   deadline_scope(const deadline_scope&) = delete;
   deadline_scope& operator=(const deadline_scope&) = delete;

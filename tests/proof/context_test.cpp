@@ -53,14 +53,16 @@ TEST_F(BudgetTest, APassedDeadlineStaysPassedUntilRestarted) {
   EXPECT_EQ(s.seconds(), 1000.0);
 }
 
-TEST_F(BudgetTest, AStateLimitCountsOnlyWhileUseTimeoutIsOn) {
+TEST_F(BudgetTest, AStateLimitCountsForItsOwnSearchOnlyAndWhileUseTimeoutIsOn) {
   proof::deadline_scope state(budget, -1.0, true);
-  EXPECT_TRUE(budget.expired());
-  globals::use_timeout = false;
+  EXPECT_TRUE(state.expired());
+  // A search started inside the state's keeps its own limit.
   EXPECT_FALSE(budget.expired());
   EXPECT_TRUE(std::isinf(budget.remaining()));
-  // A template's or a phase's deadline counts regardless.
-  proof::deadline_scope other(budget, -1.0);
+  globals::use_timeout = false;
+  EXPECT_FALSE(state.expired());
+  // A template's deadline counts regardless.
+  proof::deadline_scope shared(budget, -1.0);
   EXPECT_TRUE(budget.expired());
 }
 

@@ -248,7 +248,7 @@ TEST(PtreeQueries, ResetTimeout) {
   proof::prover_state ps{};
   ps.ctx = proof::mk_search_context();
   ps.limit = std::make_shared<proof::deadline_scope>(ps.ctx->budget, -1.0);
-  EXPECT_TRUE(ps.ctx->budget.expired());
+  EXPECT_TRUE(ps.limit->expired());
   proof::reset_pstate_timeout(ps, 2.5);
   EXPECT_EQ(ps.limit->seconds(), 2.5);
   EXPECT_FALSE(ps.limit->expired());

@@ -239,10 +239,10 @@ proof_tree candidate_loop(prover_state& ps, const goal& g, std::vector<candidate
 }  // namespace
 
 std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal& g) {
-  // Any deadline of the check ends this goal: the state's own, a phase's,
-  // or that of an enclosing lemma template.
+  // The state's own deadline ends this goal, and so does a shared one (that
+  // of an enclosing lemma template).
   interrupt::check();
-  if (ps.ctx->budget.expired()) return proof::mk_ptree_search_unkn(g);
+  if (ps.limit->expired() || ps.ctx->budget.expired()) return proof::mk_ptree_search_unkn(g);
   if (ps.goal_limit > 0 && counters.goals - ps.goals_before > ps.goal_limit)
     return proof::mk_ptree_search_unkn(g);
   if (lib::memory_budget_spent()) return proof::mk_ptree_search_unkn(g);

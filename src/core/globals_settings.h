@@ -77,6 +77,16 @@ namespace globals {
   X(double, infer_timeout, 2.0)                 \
   X(double, verify_lemma_timeout, 3.0)          \
   X(double, verify_indt_lemma_timeout, 3.0)     \
+  /* the staged check's first phase, by the  */ \
+  /* number of predicate instances: under 10, */ \
+  /* under 20, and more                       */ \
+  X(double, staged_timeout_small, 15.0)         \
+  X(double, staged_timeout_medium, 20.0)        \
+  X(double, staged_timeout_large, 30.0)         \
+  /* the staged check's unsat-lhs phase       */ \
+  X(double, unsat_lhs_timeout, 5.0)             \
+  /* one lemma template: convert, the others  */ \
+  X(double, lemma_convert_timeout, 60.0)        \
   /* search limits */                           \
   X(int64_t, goal_recursion_kind, 2)            \
   X(int64_t, max_trace_length_base, 20)         \

@@ -159,8 +159,7 @@ std::vector<theorem> collect_used_theorems(const proof_tree& pt) {
 }
 
 void reset_pstate_timeout(prover_state& ps, double t) {
-  ps.timeout = t;
-  ps.start_time = lib::get_time();
+  ps.limit->restart(t);
 }
 
 }  // namespace proof

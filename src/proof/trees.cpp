@@ -197,23 +197,36 @@ prover_threshold mk_prover_threshold(const cast::program& prog, const goal& g) {
   return t;
 }
 
-prover_state mk_prover_state(const cast::program& prog, const goal& g, bool interactive) {
+prover_state mk_prover_state(const cast::program& prog, const goal& g, bool interactive,
+                             std::shared_ptr<search_context> ctx) {
   std::vector<theorem> theorems;
   for (const cast::lemma& lm : prog.prog_lemmas)
     theorems.push_back(mk_theorem_from_lemma(prog, lm));
-  double timeout = mode_timeout(g->mode);
-  double start_time = lib::get_time();
+  if (ctx == nullptr) ctx = mk_search_context();
+  auto limit = std::make_shared<deadline_scope>(ctx->budget, mode_timeout(g->mode), true);
   prover_threshold threshold = mk_prover_threshold(prog, g);
   rule_filter filter;
-  return {prog,        threshold,           filter, start_time, timeout,
-          interactive, std::move(theorems), {},     {},         {},
-          0,           0};
+  return {prog,
+          threshold,
+          filter,
+          std::move(ctx),
+          std::move(limit),
+          interactive,
+          std::move(theorems),
+          {},
+          {},
+          {},
+          0,
+          0};
 }
 
 infer_state mk_infer_state(proof_mode mode, globals::constr_typ constr_kind,
                            const cast::program& prog, const std::vector<var>& lvars,
-                           const std::vector<var>& rvars, bool partial, bool interactive) {
-  return {prog, mode, constr_kind, partial, lib::get_time(), interactive, {}, {}, lvars, rvars};
+                           const std::vector<var>& rvars, bool partial, bool interactive,
+                           std::shared_ptr<search_context> ctx) {
+  if (ctx == nullptr) ctx = mk_search_context();
+  return {prog, std::move(ctx), mode, constr_kind, partial, lib::get_time(), interactive, {},
+          {},   lvars,          rvars};
 }
 
 }  // namespace proof

@@ -111,10 +111,13 @@ A fold_ptcore(const ptcore_fold_visitor<A>& v, const A& acc, const proof_tree_co
 prover_threshold mk_prover_threshold(const cast::program& prog, const goal& g);
 // The program's lemmas as theorems, the time limit of the goal's mode, the
 // clock started now, the threshold of the goal, every rule kind switched on.
-prover_state mk_prover_state(const cast::program& prog, const goal& g, bool interactive = false);
+// A state in the given context (a new one when none is given), whose own
+// deadline, by the goal's mode, is in force while the state lives.
+prover_state mk_prover_state(const cast::program& prog, const goal& g, bool interactive = false,
+                             std::shared_ptr<search_context> ctx = nullptr);
 infer_state mk_infer_state(proof_mode mode, globals::constr_typ constr_kind,
                            const cast::program& prog, const std::vector<var>& lvars,
                            const std::vector<var>& rvars, bool partial = true,
-                           bool interactive = false);
+                           bool interactive = false, std::shared_ptr<search_context> ctx = nullptr);
 
 }  // namespace proof

@@ -32,6 +32,7 @@
 
 #include "core/cast/types.h"
 #include "core/globals.h"
+#include "proof/context.h"
 #include "proof/unification.h"
 #include "pure/normalize.h"
 
@@ -666,8 +667,10 @@ struct prover_state {
   cast::program prog;
   prover_threshold threshold;
   proof::rule_filter rule_filter;
-  double start_time;                              // mutable: restarted with a new time limit
-  double timeout;                                 // mutable
+  // The check's context, shared with the searches it starts inside, and
+  // this search's own deadline in its budget (restarted by a new limit).
+  std::shared_ptr<search_context> ctx;
+  std::shared_ptr<deadline_scope> limit;
   bool interactive;                               // mutable
   std::vector<theorem> theorems;                  // mutable, only grows
   std::vector<std::string> attempted_lemmas;      // mutable, only grows
@@ -681,6 +684,7 @@ struct prover_state {
 
 struct infer_state {
   cast::program prog;
+  std::shared_ptr<search_context> ctx;
   proof_mode mode;  // which side to infer
   globals::constr_typ constr_kind;
   bool partial;  // partial solving allowed

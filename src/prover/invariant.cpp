@@ -201,7 +201,6 @@ rel_defn strengthen_invariant(const program& prog, const rel_defn& rd,
                               const std::vector<pure_entail>& pents) {
   rel_defn cur = rd;
   for (int64_t step = 0; step < invariant_strengthen_limit; ++step) {
-    lib::check_timeout();
     interrupt::check();
     const auto* k = std::get_if<cast::RelKnown>(&cur.rel_body);
     if (k == nullptr) return cur;

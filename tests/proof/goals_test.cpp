@@ -118,20 +118,20 @@ TEST_F(GoalsTest, LargeGoalBoundaryAndMutualRecursionFlag) {
 TEST_F(GoalsTest, ProverStateTimeLimitsByMode) {
   formula f = heap({df("x", "y")});
   auto unsat = proof::mk_prover_state(prog, proof::mk_unsat_goal(prog, f));
-  EXPECT_EQ(unsat.timeout, globals::prove_timeout);
+  EXPECT_EQ(unsat.limit->seconds(), globals::prove_timeout);
   EXPECT_TRUE(unsat.theorems.empty());
   EXPECT_FALSE(unsat.interactive);
   for (size_t k = 0; k < proof::rule_kind_count; ++k)
     EXPECT_TRUE(unsat.rule_filter.enabled(static_cast<proof::rule_kind>(k))) << k;
-  EXPECT_GT(unsat.start_time, 0.0);
+  EXPECT_FALSE(unsat.limit->expired());
 
   globals::infer_basic_timeout = 7.0;
   globals::verify_lemma_timeout = 9.0;
   auto basic = proof::mk_prover_state(prog, proof::mk_goal(prog, f, f, proof_mode::InferBasic));
-  EXPECT_EQ(basic.timeout, 7.0);
+  EXPECT_EQ(basic.limit->seconds(), 7.0);
   auto verify =
       proof::mk_prover_state(prog, proof::mk_goal(prog, f, f, proof_mode::ProveVerifyLemma), true);
-  EXPECT_EQ(verify.timeout, 9.0);
+  EXPECT_EQ(verify.limit->seconds(), 9.0);
   EXPECT_TRUE(verify.interactive);
 }
 

@@ -247,13 +247,14 @@ TEST(PtreeQueries, UsedTheorems) {
 
 TEST(PtreeQueries, ResetTimeout) {
   proof::prover_state ps{};
-  ps.start_time = 1.0;
-  ps.timeout = 30000.0;
-  double before = lib::get_time();
+  ps.ctx = proof::mk_search_context();
+  ps.limit = std::make_shared<proof::deadline_scope>(ps.ctx->budget, -1.0);
+  EXPECT_TRUE(ps.limit->expired());
   proof::reset_pstate_timeout(ps, 2.5);
-  EXPECT_EQ(ps.timeout, 2.5);
-  EXPECT_GE(ps.start_time, before);
-  EXPECT_LE(ps.start_time, lib::get_time());
+  EXPECT_EQ(ps.limit->seconds(), 2.5);
+  EXPECT_FALSE(ps.limit->expired());
+  EXPECT_FALSE(ps.ctx->budget.expired());
+  EXPECT_LE(ps.ctx->budget.remaining(), 2.5);
 }
 
 // ---- rule history ----------------------------------------------------------------

@@ -85,7 +85,7 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
 
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
                         const cast::formula& rhs0, look_budget limits, bool one_query_models,
-                        counter_model* model) {
+                        counter_model* model, proof::search_budget* deadlines) {
   // Predicates are unfolded with fresh names of the search's own; the names
   // the proof search and its outputs print stay as they would be without the
   // look.
@@ -127,8 +127,8 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     // Refutes when the model is one of the left side and none of the right;
     // none when the left side has no model of this shape.
     auto refutes = [&](const pure_form& extra) -> std::optional<bool> {
-      lib::check_timeout();
       interrupt::check();
+      if (deadlines != nullptr && deadlines->expired()) return std::nullopt;
       auto env = solve(cast::mk_pconj({base, extra}), vs, u.selectors(), b);
       if (!env) return std::nullopt;
       if (!base_env) base_env = env;
@@ -178,7 +178,8 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
     // cases to combine, and a level that cannot refute must not eat the
     // budget of those that could.
     auto spent = [&] {
-      return b.exhausted() || (depth < 3 && b.queries * 3 >= b.max_queries * depth);
+      return b.exhausted() || (depth < 3 && b.queries * 3 >= b.max_queries * depth) ||
+             (deadlines != nullptr && deadlines->expired());
     };
     // An atom of the right side whose arguments meet (a segment that must
     // be empty), with one instance of the left side taking a case that is
@@ -223,7 +224,7 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
 }
 
 bool is_subgoal_refuted(const proof::prover_state& ps, const proof::goal& sg) {
-  if (!prune_refuted_subgoals || sg->mode != globals::proof_mode::ProveEntail) return false;
+  if (!ps.ctx->prune_refuted_subgoals || sg->mode != globals::proof_mode::ProveEntail) return false;
   if (!cast::is<cast::FBase>(sg->lhs)) return false;
   // A look this small finds the shapes a wrong match leaves behind (a cell
   // asked for where a segment of any length lies) and costs little when it
@@ -236,7 +237,7 @@ bool is_subgoal_refuted(const proof::prover_state& ps, const proof::goal& sg) {
   cast::formula lhs = cast::mk_hstar_f_pf(sg->lhs, sg->encoded_lhs.whole());
   // One query per model: building a model from checks takes dozens of
   // queries over an encoding this large.
-  return find_counter_model(ps.prog, lhs, sg->rhs, kSubgoalLook, true);
+  return find_counter_model(ps.prog, lhs, sg->rhs, kSubgoalLook, true, nullptr, &ps.ctx->budget);
 }
 
 std::string pr_counter_model(const counter_model& m) {

@@ -79,15 +79,13 @@ inline constexpr int64_t kModelCheckSteps = 500;
 // in `model` when one is given. The search stops when its budget is spent;
 // with `one_query_models` each model is one solver query instead of one
 // built from many satisfiability checks. The fresh-name counter is left as
-// found.
+// found. A passed deadline of `deadlines` (if given) ends the look with no
+// model, as a spent budget does.
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs,
                         const cast::formula& rhs, look_budget limits = kFullLook,
-                        bool one_query_models = false, counter_model* model = nullptr);
+                        bool one_query_models = false, counter_model* model = nullptr,
+                        proof::search_budget* deadlines = nullptr);
 
-// Whether the search gives up at once a subgoal of a matching choice that a
-// small counter-model refutes. Only automatic proofs of entailments set it:
-// an interactive search, or one whose proof is printed, explores as asked.
-inline bool prune_refuted_subgoals = false;
 // Whether a subgoal that a choice produced is refuted by a small
 // counter-model of its heaps together with those it has consumed.
 bool is_subgoal_refuted(const proof::prover_state& ps, const proof::goal& sg);

@@ -22,7 +22,6 @@ globals::mvl find_model_by_unfolding(const cast::program& prog, const cast::form
   constexpr size_t max_instances = 512;
   budget b = mk_budget(kModelSearchSteps);
   for (int64_t depth = 1; depth <= max_depth; ++depth) {
-    lib::check_timeout();
     unfolder u(prog, depth, max_instances);
     if (!u.encode(f)) return globals::mvl::MvlUnkn;
     cast::vars vs = all_vars(u, cast::fv(f));

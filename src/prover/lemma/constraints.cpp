@@ -104,16 +104,13 @@ std::string lemma_name(const std::string& prefix, const formula& l, const formul
   return prefix + proof::create_lemma_name(l, r);
 }
 
-// An inference that fails or runs out of the template's time limit yields no
-// lemma: the other flavours and templates may still find one.
+// The flavours absorb the system's failures: an inference that fails yields
+// no lemma, and the other flavours and templates may still find one. (One
+// that runs out of time answers by itself: its searches end unknown at the
+// template's deadline.)
 template <class F>
 std::vector<lemma> lemmas_or_none(const char* who, F&& body) {
-  try {
-    return infer_failures::absorbing(who, body, [] { return std::vector<lemma>{}; });
-  } catch (const lib::Timeout&) {
-    debug::dprint(std::string(who) + ": exception: Timeout");
-  }
-  return {};
+  return infer_failures::absorbing(who, body, [] { return std::vector<lemma>{}; });
 }
 
 std::string pr_action(const lemma_action& a) {
@@ -133,7 +130,8 @@ std::string pr_pair(const std::pair<formula, formula>& p) {
 }  // namespace
 
 std::vector<lemma> infer_lemma_constr_basic(constr_typ c, const cast::program& prog,
-                                            const formula& lhs, const formula& rhs) {
+                                            const formula& lhs, const formula& rhs,
+                                            const context_ptr& ctx) {
   return debug::trace_2(
       "infer_lemma_constr_basic", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs, [&] {
         debug::dprint("++++++++++ INFER BASIC ++++++++++");
@@ -142,8 +140,8 @@ std::vector<lemma> infer_lemma_constr_basic(constr_typ c, const cast::program& p
           formula nlhs = cast::mk_hstar_f_pf(lhs, u.conj);
           debug::dhprint("INFER BASIC: nlhs: ", cast::pr_f, nlhs);
           debug::dhprint("INFER BASIC: rhs: ", cast::pr_f, rhs);
-          proof::infer_state st =
-              proof::mk_infer_state(proof_mode::InferBasic, c, u.prog, u.params, {}, true, false);
+          proof::infer_state st = proof::mk_infer_state(proof_mode::InferBasic, c, u.prog, u.params,
+                                                        {}, true, false, ctx);
           goal g = proof::mk_goal(u.prog, nlhs, rhs, proof_mode::InferBasic);
           std::vector<lemma> lms;
           for (const auto& ie : infer_one_goal(st, u.prog, g)) {
@@ -164,7 +162,8 @@ std::vector<lemma> infer_lemma_constr_basic(constr_typ c, const cast::program& p
 }
 
 std::vector<lemma> infer_lemma_constr_lhs(constr_typ c, const cast::program& prog,
-                                          const formula& lhs, const formula& rhs) {
+                                          const formula& lhs, const formula& rhs,
+                                          const context_ptr& ctx) {
   return debug::trace_2(
       "infer_lemma_constr_lhs", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs, [&] {
         debug::dprint("++++++++++ INFER LHS ++++++++++");
@@ -174,8 +173,8 @@ std::vector<lemma> infer_lemma_constr_lhs(constr_typ c, const cast::program& pro
           formula nlhs = cast::mk_hstar_f_pf(lhs, u.conj);
           debug::dhprint("INFER LHS: nlhs: ", cast::pr_f, nlhs);
           debug::dhprint("INFER LHS: nrhs: ", cast::pr_f, nrhs);
-          proof::infer_state st =
-              proof::mk_infer_state(proof_mode::InferLhs, c, u.prog, u.lvars, u.rvars, true, false);
+          proof::infer_state st = proof::mk_infer_state(proof_mode::InferLhs, c, u.prog, u.lvars,
+                                                        u.rvars, true, false, ctx);
           goal g = proof::mk_goal(u.prog, nlhs, nrhs, proof_mode::InferLhs);
           std::vector<lemma> lms;
           for (const auto& ie : infer_one_goal(st, u.prog, g)) {
@@ -201,7 +200,8 @@ std::vector<lemma> infer_lemma_constr_lhs(constr_typ c, const cast::program& pro
 }
 
 std::vector<lemma> infer_lemma_constr_rhs(constr_typ c, const cast::program& prog,
-                                          const formula& lhs, const formula& rhs) {
+                                          const formula& lhs, const formula& rhs,
+                                          const context_ptr& ctx) {
   return debug::trace_2(
       "infer_lemma_constr_rhs", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs, [&] {
         debug::dprint("++++++++++ INFER RHS ++++++++++");
@@ -213,8 +213,8 @@ std::vector<lemma> infer_lemma_constr_rhs(constr_typ c, const cast::program& pro
               cast::mk_qform(qvs, cast::mk_fbase(hf, cast::mk_pconj({pf, u.conj})));
           debug::dhprint("INFER RHS: lhs: ", cast::pr_f, lhs);
           debug::dhprint("INFER RHS: nrhs: ", cast::pr_f, nrhs);
-          proof::infer_state st =
-              proof::mk_infer_state(proof_mode::InferRhs, c, u.prog, u.lvars, u.rvars, true, false);
+          proof::infer_state st = proof::mk_infer_state(proof_mode::InferRhs, c, u.prog, u.lvars,
+                                                        u.rvars, true, false, ctx);
           goal g = proof::mk_goal(u.prog, lhs, nrhs, proof_mode::InferRhs);
           std::vector<lemma> lms;
           for (const auto& ie : infer_one_goal(st, u.prog, g)) {
@@ -241,7 +241,7 @@ std::vector<lemma> infer_lemma_constr_rhs(constr_typ c, const cast::program& pro
             cast::pure_form enc = normalize::encode_formula(u.prog, r2, c);
             formula l2 = cast::mk_hstar_f_pf(lhs, cast::mk_pconj({p, enc}));
             auto [l3, r3] = normalize::simplify_all_lhs_rhs(u.prog, l2, r2);
-            if (check_entail_direct(u.prog, l3, r3) == globals::mvl::MvlTrue)
+            if (check_entail_direct(u.prog, l3, r3, false, ctx) == globals::mvl::MvlTrue)
               lms.push_back(cast::mk_lemma(lemma_name("infer_rhs_2: ", l3, r3), l3, r3, true,
                                            kSynthesised));
             else
@@ -254,7 +254,8 @@ std::vector<lemma> infer_lemma_constr_rhs(constr_typ c, const cast::program& pro
 }
 
 std::vector<lemma> infer_lemma_constr(proof_mode mode, constr_typ c, const cast::program& prog,
-                                      const formula& lhs, const formula& rhs) {
+                                      const formula& lhs, const formula& rhs,
+                                      const context_ptr& ctx) {
   return debug::trace_2("infer_lemma_constr", cast::pr_f, cast::pr_f, cast::pr_lms, lhs, rhs,
                         [&]() -> std::vector<lemma> {
     debug::dhprint("Infer lemma constr: ", pr_pair, std::pair{lhs, rhs});
@@ -278,24 +279,25 @@ std::vector<lemma> infer_lemma_constr(proof_mode mode, constr_typ c, const cast:
       formula nr = cast::mk_qform(rq, cast::mk_fheap(rhf));
       switch (mode) {
         case proof_mode::InferAll: {
-          std::vector<lemma> rl = infer_lemma_constr_rhs(c, prog, nl, nr);
-          std::vector<lemma> ll = infer_lemma_constr_lhs(c, prog, nl, nr);
+          std::vector<lemma> rl = infer_lemma_constr_rhs(c, prog, nl, nr, ctx);
+          std::vector<lemma> ll = infer_lemma_constr_lhs(c, prog, nl, nr, ctx);
           ll.insert(ll.end(), rl.begin(), rl.end());
           return ll;
         }
         case proof_mode::InferBasic:
-          return infer_lemma_constr_basic(c, prog, nl, nr);
+          return infer_lemma_constr_basic(c, prog, nl, nr, ctx);
         case proof_mode::InferRhs:
-          return infer_lemma_constr_rhs(c, prog, nl, nr);
+          return infer_lemma_constr_rhs(c, prog, nl, nr, ctx);
         default:
-          return infer_lemma_constr_lhs(c, prog, nl, nr);
+          return infer_lemma_constr_lhs(c, prog, nl, nr, ctx);
       }
     });
   });
 }
 
 std::vector<lemma> infer_lemma_constr_actions(const cast::program& prog, const lemma& lm,
-                                              const std::vector<lemma_action>& actions) {
+                                              const std::vector<lemma_action>& actions,
+                                              const context_ptr& ctx) {
   return debug::trace_1(
       "infer_lemma_constr_actions", cast::pr_lm, cast::pr_lms, lm, [&] {
         debug::dhprint("Infer lemma constr actions: lemma_init: ", cast::pr_lm, lm);
@@ -306,18 +308,17 @@ std::vector<lemma> infer_lemma_constr_actions(const cast::program& prog, const l
           debug::dprint(">>> ACTION ITEM: " + pr_action(act));
           if (cur.empty()) break;
           if (cur.size() > 1) globals::error("infer_lemma_constr: expect 1 lemma at a time");
-          // An inner inference may have swallowed the template's timeout.
-          check_lemma_deadline();
+          if (lemma_deadline_passed(ctx)) return std::vector<lemma>{};
           const lemma& l = cur[0];
           if (fitting(act.second, cast::av(l.lm_lhs)).empty() ||
               fitting(act.second, cast::av(l.lm_rhs)).empty())
             continue;
           switch (act.first) {
             case proof_mode::InferRhs:
-              cur = infer_lemma_constr_rhs(act.second, prog, l.lm_lhs, l.lm_rhs);
+              cur = infer_lemma_constr_rhs(act.second, prog, l.lm_lhs, l.lm_rhs, ctx);
               break;
             case proof_mode::InferLhs:
-              cur = infer_lemma_constr_lhs(act.second, prog, l.lm_lhs, l.lm_rhs);
+              cur = infer_lemma_constr_lhs(act.second, prog, l.lm_lhs, l.lm_rhs, ctx);
               break;
             default:
               globals::error("infer_lemma_constr: not expect mode: " +

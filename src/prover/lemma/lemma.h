@@ -12,6 +12,7 @@
 // its own: the two include each other's headers.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,21 +65,27 @@ int compare_lemma_template(const cast::program& prog, const goal& g,
 // (InferLhs or InferRhs, constraint kind)
 using lemma_action = std::pair<globals::proof_mode, globals::constr_typ>;
 
+// The inferences run their searches in the given context (a new one when
+// none is given), under its deadlines.
+using context_ptr = std::shared_ptr<proof::search_context>;
 std::vector<cast::lemma> infer_lemma_constr_basic(globals::constr_typ c, const cast::program& prog,
                                                   const cast::formula& lhs,
-                                                  const cast::formula& rhs);
+                                                  const cast::formula& rhs,
+                                                  const context_ptr& ctx = nullptr);
 std::vector<cast::lemma> infer_lemma_constr_lhs(globals::constr_typ c, const cast::program& prog,
-                                                const cast::formula& lhs,
-                                                const cast::formula& rhs);
+                                                const cast::formula& lhs, const cast::formula& rhs,
+                                                const context_ptr& ctx = nullptr);
 std::vector<cast::lemma> infer_lemma_constr_rhs(globals::constr_typ c, const cast::program& prog,
-                                                const cast::formula& lhs,
-                                                const cast::formula& rhs);
+                                                const cast::formula& lhs, const cast::formula& rhs,
+                                                const context_ptr& ctx = nullptr);
 std::vector<cast::lemma> infer_lemma_constr(globals::proof_mode mode, globals::constr_typ c,
                                             const cast::program& prog, const cast::formula& lhs,
-                                            const cast::formula& rhs);
+                                            const cast::formula& rhs,
+                                            const context_ptr& ctx = nullptr);
 std::vector<cast::lemma> infer_lemma_constr_actions(const cast::program& prog,
                                                     const cast::lemma& lm,
-                                                    const std::vector<lemma_action>& actions);
+                                                    const std::vector<lemma_action>& actions,
+                                                    const context_ptr& ctx = nullptr);
 
 // ---- per template and the command (synthesize.cpp) -------------------------------------------
 
@@ -98,22 +105,9 @@ std::vector<cast::lemma> infer_one_lemma_combine(prover_state& ps, const cast::f
 std::vector<cast::lemma> infer_one_lemma_split(prover_state& ps, const cast::formula& lhs,
                                                const cast::formula& rhs);
 
-// The time limit of one template's inference. It is a deadline: once passed
-// it stays passed until the template's inference ends, so a timeout swallowed
-// by an inner inference cannot let the kind procedure run on without a limit.
-// The kind procedures call check_lemma_deadline() before each step.
-class lemma_deadline_scope {
- public:
-  explicit lemma_deadline_scope(double seconds);
-  ~lemma_deadline_scope();
-  lemma_deadline_scope(const lemma_deadline_scope&) = delete;
-  lemma_deadline_scope& operator=(const lemma_deadline_scope&) = delete;
-
- private:
-  std::optional<double> saved_;
-};
-// Throws lib::Timeout when the innermost template deadline has passed.
-void check_lemma_deadline();
-bool lemma_deadline_passed();
+// Whether a deadline of the context has passed (that of the template whose
+// inference runs, or one of the check's); the kind procedures ask before
+// each step and give up with what they have.
+bool lemma_deadline_passed(const std::shared_ptr<proof::search_context>& ctx);
 
 }  // namespace prover

@@ -1,6 +1,8 @@
 // Lemma inference per template under its time limit, the procedure of each
 // template kind, and the "inferlemma" command.
 
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,31 +31,13 @@ using globals::proof_mode;
 
 // ---- the template deadline ----------------------------------------------------------------
 
-namespace {
-std::optional<double> template_deadline;  // absolute time, innermost scope
-}  // namespace
-
-lemma_deadline_scope::lemma_deadline_scope(double seconds) : saved_(template_deadline) {
-  double d = lib::get_time() + seconds;
-  if (!template_deadline || d < *template_deadline) template_deadline = d;
-}
-
-lemma_deadline_scope::~lemma_deadline_scope() {
-  template_deadline = saved_;
-}
-
-bool lemma_deadline_passed() {
-  return template_deadline && lib::get_time() >= *template_deadline;
-}
-
-void check_lemma_deadline() {
-  if (lemma_deadline_passed()) throw lib::Timeout{};
+bool lemma_deadline_passed(const std::shared_ptr<proof::search_context>& ctx) {
+  return ctx != nullptr && ctx->budget.expired();
 }
 
 namespace {
 
 constexpr cast::lemma_origin kSynthesised = cast::lemma_origin::Synthesised;
-constexpr int64_t kConvertTimeout = 60;
 
 const std::vector<lemma_action> seq(std::initializer_list<lemma_action> l) {
   return std::vector<lemma_action>(l);
@@ -81,19 +65,19 @@ std::string pr_pair(const std::pair<formula, formula>& p) {
 }
 
 // The first sequence that yields lemmas decides.
-std::vector<lemma> run_sequences(const cast::program& prog, const lemma& start,
+std::vector<lemma> run_sequences(const prover_state& ps, const lemma& start,
                                  const std::vector<std::vector<lemma_action>>& seqs) {
   for (const auto& s : seqs) {
-    check_lemma_deadline();
-    std::vector<lemma> lms = infer_lemma_constr_actions(prog, start, s);
+    if (lemma_deadline_passed(ps.ctx)) return {};
+    std::vector<lemma> lms = infer_lemma_constr_actions(ps.prog, start, s, ps.ctx);
     if (!lms.empty()) return lms;
   }
   return {};
 }
 
-bool proved(const cast::program& prog, const formula& lhs, const formula& rhs) {
-  check_lemma_deadline();
-  return check_entail_direct(prog, lhs, rhs) == globals::mvl::MvlTrue;
+bool proved(const prover_state& ps, const formula& lhs, const formula& rhs) {
+  if (lemma_deadline_passed(ps.ctx)) return false;
+  return check_entail_direct(ps.prog, lhs, rhs, false, ps.ctx) == globals::mvl::MvlTrue;
 }
 
 formula heap_part(const formula& f) {
@@ -159,6 +143,7 @@ std::vector<lemma> infer_one_lemma(prover_state& ps, const lemma_template& t) {
       found = infer_one_lemma_convert(ps, t.lmt_lhs, t.lmt_rhs);
       break;
   }
+  if (lemma_deadline_passed(ps.ctx)) return {};
   lemma_runtime_refs[runtime_cell(t.lmt_kind)] += lib::get_time() - start;
   return found;
 }
@@ -179,14 +164,22 @@ std::vector<lemma> infer_one_lemma_template(prover_state& ps, const goal& g,
         proof::update_attempt_inferring_lemma(ps, t.lmt_lhs, t.lmt_rhs);
         debug::dprint("========== INFER ONE LEMMA [" + kind + "] ==========");
         debug::dhprint("+++ CURRENT GOAL: ", proof::pr_g, g);
-        const int64_t limit = t.lmt_kind == lemma_typ::LemmaConvert
-                                  ? kConvertTimeout
-                                  : static_cast<int64_t>(globals::lemma_infer_timeout);
-        std::optional<std::vector<lemma>> r = lib::timeout_opt(limit, [&] {
-          lemma_deadline_scope deadline(static_cast<double>(limit));
-          return infer_one_lemma(ps, t);
-        });
-        std::vector<lemma> lms = r ? std::move(*r) : std::vector<lemma>{};
+        const double limit = t.lmt_kind == lemma_typ::LemmaConvert
+                                 ? globals::lemma_convert_timeout
+                                 : static_cast<double>(globals::lemma_infer_timeout);
+        // The template's deadline joins those of the check: every search the
+        // inference starts answers unknown once it has passed, and what the
+        // inference found by then is not kept.
+        std::vector<lemma> lms;
+        {
+          proof::deadline_scope deadline(ps.ctx->budget, limit);
+          lms = infer_one_lemma(ps, t);
+          if (deadline.expired()) {
+            // -2 is the code under which a template's time limit is reported.
+            std::cout << "Signal Code: -2" << std::endl;
+            lms.clear();
+          }
+        }
         debug::dhprint(">>>>> RESULT LEMMA [" + kind + "]: \n", cast::pr_lms, lms);
         return lms;
       });
@@ -214,12 +207,12 @@ std::vector<lemma> infer_one_lemma_convert(prover_state& ps, const formula& lhs,
                   seq({rhs_ptr, lhs_arith})};
         else
           seqs = {seq({rhs_ptr, lhs_arith}), seq({rhs_ptr, rhs_arith})};
-        std::vector<lemma> found = run_sequences(prog, lemma_init(lhs, rhs), seqs);
+        std::vector<lemma> found = run_sequences(ps, lemma_init(lhs, rhs), seqs);
         std::vector<lemma> result;
         for (const auto& lm : found) {
           lemma g = lm;
           formula h = heap_part(lm.lm_lhs);
-          if (proved(prog, h, lm.lm_rhs)) g.lm_lhs = h;
+          if (proved(ps, h, lm.lm_rhs)) g.lm_lhs = h;
           result.push_back(g);
         }
         for (const auto& lm : found) {
@@ -228,7 +221,7 @@ std::vector<lemma> infer_one_lemma_convert(prover_state& ps, const formula& lhs,
           formula n2 = ex.empty() ? lm.lm_lhs : cast::mk_fexists(cast::dedup_vs(ex), lm.lm_lhs);
           debug::dhprint("NLHS: ", cast::pr_f, n1);
           debug::dhprint("NRHS: ", cast::pr_f, n2);
-          if (!proved(prog, n1, n2)) continue;
+          if (!proved(ps, n1, n2)) continue;
           proof::update_attempt_inferring_lemma(ps, n1, n2);
           result.push_back(cast::mk_lemma(
               "infer_convert (reverse): " + proof::create_lemma_name(n1, n2), n1, n2, true,
@@ -255,7 +248,7 @@ std::vector<lemma> infer_one_lemma_combine(prover_state& ps, const formula& lhs,
           seqs = {seq({lhs_ptr, lhs_arith}), seq({lhs_ptr, rhs_arith})};
         else
           seqs = {seq({lhs_all})};
-        std::vector<lemma> found = run_sequences(prog, lemma_init(lhs, rhs), seqs);
+        std::vector<lemma> found = run_sequences(ps, lemma_init(lhs, rhs), seqs);
         std::vector<lemma> result;
         for (const auto& lm : found) {
           lemma g = lm;
@@ -272,9 +265,9 @@ std::vector<lemma> infer_one_lemma_combine(prover_state& ps, const formula& lhs,
             if (!within_one) kept.push_back(c);
           }
           formula k = cast::mk_qform(qvs, cast::mk_fbase(hf, cast::mk_pconj(kept)));
-          if (proved(prog, h, lm.lm_rhs))
+          if (proved(ps, h, lm.lm_rhs))
             g.lm_lhs = h;
-          else if (proved(prog, k, lm.lm_rhs))
+          else if (proved(ps, k, lm.lm_rhs))
             g.lm_lhs = k;
           result.push_back(g);
         }
@@ -298,14 +291,15 @@ std::vector<lemma> infer_one_lemma_split(prover_state& ps, const formula& lhs,
         std::vector<lemma> starts;
         constr_typ c = cast::choose_infer_constr(lhs);
         if (c == constr_typ::CstArith || c == constr_typ::CstAll)
-          starts = infer_lemma_constr(proof_mode::InferBasic, constr_typ::CstArith, prog, lhs, rhs);
+          starts = infer_lemma_constr(proof_mode::InferBasic, constr_typ::CstArith, prog, lhs, rhs,
+                                      ps.ctx);
         if (starts.empty()) starts.push_back(lemma_init(lhs, rhs));
         if (starts.size() > 1) globals::error("infer_lemma_split: expect only 1 lemma");
         bool has_data = !cast::collect_data_form(rhs).empty();
         std::vector<lemma_action> s =
             has_data ? seq({rhs_ptr, lhs_arith}) : seq({rhs_ptr, rhs_arith});
-        check_lemma_deadline();
-        return renamed("lm_split: ", infer_lemma_constr_actions(prog, starts[0], s));
+        if (lemma_deadline_passed(ps.ctx)) return {};
+        return renamed("lm_split: ", infer_lemma_constr_actions(prog, starts[0], s, ps.ctx));
       });
 }
 

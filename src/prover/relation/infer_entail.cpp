@@ -261,7 +261,7 @@ std::vector<infer_entail> infer_one_goal_x(proof::infer_state& st, const program
                                            const proof::goal& g) {
   debug::dhprint("+++ INFER ONE GOAL: ", proof::pr_g, g);
   debug::dhprint("INFER LEVEL: ", lib::pr_int, g->infer_level);
-  proof::prover_state ps = proof::mk_prover_state(prog, g, st.interactive);
+  proof::prover_state ps = proof::mk_prover_state(prog, g, st.interactive, st.ctx);
   const proof::proof_tree pt = require_well_founded(prove_one_goal(ps, g));
   st.interactive = false;
   debug::dhprint("ALL IASS: ", [](const auto& x) { return proof::pr_iass(x, "  # "); },
@@ -388,7 +388,7 @@ std::vector<infer_entail> infer_entailment_x(proof::infer_state& st, const progr
   const proof::goal g = proof::mk_goal_of_entail(prog, sent, st.mode);
   std::vector<cast::lemma> lemmas;
   if (globals::lemma_synthesis && (g->lhs_stats->num_hatoms > 1 || g->rhs_stats->num_hatoms > 1)) {
-    proof::prover_state ps = proof::mk_prover_state(prog, g, false);
+    proof::prover_state ps = proof::mk_prover_state(prog, g, false, st.ctx);
     lemmas = infer_lemma_convert(ps, g->lhs, g->rhs);
   }
   program lprog = prog;

@@ -174,7 +174,7 @@ proof::proof_tree verify_valid_lemma(const proof::prover_state& ps, const proof:
   // ends by a failure.
   lemma_synthesis_mode_guard guard;
   globals::enable_mode_check_entail_normal();
-  proof::prover_state fresh = proof::mk_prover_state(ps.prog, g, false);
+  proof::prover_state fresh = proof::mk_prover_state(ps.prog, g, false, ps.ctx);
   return require_well_founded(prove_one_goal(fresh, g));
 }
 
@@ -204,7 +204,7 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
       return verdict(false, {}, false, "failed entailment encountered before");
 
   const proof::goal v = proof::mk_goal_of_entail(vprog, ent, proof_mode::ProveVerifyLemma);
-  proof::prover_state vps = proof::mk_prover_state(vprog, v, false);
+  proof::prover_state vps = proof::mk_prover_state(vprog, v, false, st.ctx);
   const proof::goal v4 = with_mode(v, proof_mode::PrfVerifyIndtLemma);
   debug::dhprint(" ==> verify new goal: ", proof::pr_g, v);
 
@@ -388,7 +388,7 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
         if (cast::eq_exp(a->args[k], b->args[k]))
           return stop("infer rhs: has view containing the same arg at the same index");
     }
-  proof::prover_state v4ps = proof::mk_prover_state(vprog, v4, false);
+  proof::prover_state v4ps = proof::mk_prover_state(vprog, v4, false, st.ctx);
   const proof::proof_tree t4 = verify_valid_lemma(v4ps, v4);
   if (proof::check_good_inductive_ptree(t4) ||
       (v->goal_stats.num_data_names == 0 && v->goal_stats.num_hatoms > 2))

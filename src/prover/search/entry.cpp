@@ -80,7 +80,8 @@ std::string pr_seconds(double s) {
 // A witness of satisfiability: the formula with each predicate instance
 // replaced by one of its base cases. When the result has no predicate
 // instance left its encoding is exact, so a satisfiable encoding is a model.
-bool has_base_case_witness(const cast::program& prog, const cast::formula& f) {
+bool has_base_case_witness(const cast::program& prog, const cast::formula& f,
+                           proof::search_budget* budget) {
   constexpr size_t max_combinations = 64;
   auto [qvs, hf, pf] = cast::extract_components_f(f);
   for (const cast::qvar& q : qvs)
@@ -97,7 +98,7 @@ bool has_base_case_witness(const cast::program& prog, const cast::formula& f) {
   }
   std::vector<size_t> pick(choices.size(), 0);
   for (size_t n = 0; n < max_combinations; ++n) {
-    lib::check_timeout();
+    if (budget != nullptr && budget->expired()) return false;
     std::vector<cast::qvar> allq = qvs;
     std::vector<cast::heap_atom> atoms;
     for (const cast::data_form& d : datas) atoms.push_back(cast::mk_hatom_df(d));
@@ -137,7 +138,9 @@ proof_tree require_well_founded(const proof_tree& t) {
 // The first phase's limit in the staged check, by the number of predicate
 // instances of both sides.
 double staged_time_limit(int64_t num_views) {
-  return num_views < 10 ? 15.0 : num_views < 20 ? 20.0 : 30.0;
+  return num_views < 10   ? globals::staged_timeout_small
+         : num_views < 20 ? globals::staged_timeout_medium
+                          : globals::staged_timeout_large;
 }
 
 void reset_index_vars() {
@@ -158,7 +161,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   globals::proof_mode mode =
       cast::is_false_f(rhs) ? globals::proof_mode::ProveUnsat : globals::proof_mode::ProveEntail;
   goal g = proof::mk_goal(prog, lhs, rhs, mode);
-  prover_state ps = proof::mk_prover_state(prog, g, interactive);
+  prover_state ps = proof::mk_prover_state(prog, g, interactive, proof::mk_search_context());
   const proof::formula_stats& L = g->lhs_stats;
   const proof::formula_stats& R = g->rhs_stats;
   // An invalid entailment can keep the search busy for a long time before
@@ -180,15 +183,11 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   counter_model model;
   bool refuted = false;
   bool looked = !automatic || outputs;
-  struct pruning {
-    bool saved = prune_refuted_subgoals;
-    ~pruning() { prune_refuted_subgoals = saved; }
-  } pruning_guard;
-  prune_refuted_subgoals = automatic && !outputs;
+  ps.ctx->prune_refuted_subgoals = automatic && !outputs;
   auto prove = [&](const goal& pg) {
     if (!looked) {
       looked = true;
-      prover_state quick = proof::mk_prover_state(prog, pg, ps.interactive);
+      prover_state quick = proof::mk_prover_state(prog, pg, ps.interactive, ps.ctx);
       quick.goal_limit = kQuickAttemptGoals;
       quick.goals_before = counters.goals;
       if (L->num_hatoms + R->num_hatoms <= kQuickAttemptAtoms) {
@@ -229,7 +228,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     if (!refuted && !proof::is_valid_ptree(pt)) {
       goal ug = proof::mk_unsat_goal(prog, g->lhs);
       debug::hprint("CHECK UNSAT LHS: ", proof::pr_g, ug);
-      if (!ps.interactive) proof::reset_pstate_timeout(ps, 5.0);
+      if (!ps.interactive) proof::reset_pstate_timeout(ps, globals::unsat_lhs_timeout);
       pt = prove_root(ps, ug);
     }
     if (!proof::is_valid_ptree(pt)) {
@@ -268,9 +267,10 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
 }
 
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
-                                 const cast::formula& rhs, bool interactive) {
+                                 const cast::formula& rhs, bool interactive,
+                                 std::shared_ptr<proof::search_context> ctx) {
   goal g = proof::mk_goal(prog, lhs, rhs, globals::proof_mode::ProveEntail);
-  prover_state ps = proof::mk_prover_state(prog, g, interactive);
+  prover_state ps = proof::mk_prover_state(prog, g, interactive, std::move(ctx));
   return proof::get_ptree_validity(prove_root(ps, g));
 }
 

@@ -98,7 +98,7 @@ bool has_countermodel_by_heap_size(const prover_state& ps, const goal& g) {
     return puretp::check_sat(normalize::encode_formula(ps.prog, g->lhs)) == globals::mvl::MvlTrue;
   }
   if (!heap_never_empty(ps.prog, g->lhs_stats)) return false;
-  return has_base_case_witness(ps.prog, g->lhs);
+  return has_base_case_witness(ps.prog, g->lhs, &ps.ctx->budget);
 }
 
 bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m) {

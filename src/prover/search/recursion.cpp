@@ -145,31 +145,24 @@ bool is_choice_rule(const proof::rule& r) {
 // choice are settled before the look would pay for itself.
 constexpr int64_t kGoalsBeforeLook = 40;
 
-struct open_choice {
-  goal subgoal;
-  int64_t first_goal;  // the goal count when its search began
-  bool looked = false;
-  bool refuted = false;
-};
-
-std::vector<open_choice>& open_choices() {
-  static std::vector<open_choice> stack;
-  return stack;
-}
-
 class choice_scope {
  public:
-  explicit choice_scope(const goal& sg) { open_choices().push_back({sg, counters.goals}); }
-  ~choice_scope() { open_choices().pop_back(); }
+  choice_scope(const prover_state& ps, const goal& sg) : choices_(ps.ctx->open_choices) {
+    choices_.push_back({sg, counters.goals});
+  }
+  ~choice_scope() { choices_.pop_back(); }
   choice_scope(const choice_scope&) = delete;
   choice_scope& operator=(const choice_scope&) = delete;
+
+ private:
+  std::vector<proof::open_choice>& choices_;
 };
 
 // Whether the goal lies below a subgoal of a choice that a counter-model has
 // refuted; looks, outermost first, below the choices whose search has gone
 // on long enough.
 bool below_refuted_choice(const prover_state& ps) {
-  for (open_choice& c : open_choices()) {
+  for (proof::open_choice& c : ps.ctx->open_choices) {
     if (c.refuted) return true;
     if (!c.looked && counters.goals - c.first_goal >= kGoalsBeforeLook) {
       c.looked = true;
@@ -248,16 +241,14 @@ proof_tree candidate_loop(prover_state& ps, const goal& g, std::vector<candidate
 }  // namespace
 
 std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal& g) {
-  // The alarm-based limit of an enclosing lemma inference ends the whole
-  // computation; the state's own limit ends this goal.
-  lib::check_timeout();
+  // The state's own deadline ends this goal, and so does a shared one (that
+  // of an enclosing lemma template).
   interrupt::check();
-  if (globals::use_timeout && lib::get_time() - ps.start_time > ps.timeout)
-    return proof::mk_ptree_search_unkn(g);
+  if (ps.limit->expired() || ps.ctx->budget.expired()) return proof::mk_ptree_search_unkn(g);
   if (ps.goal_limit > 0 && counters.goals - ps.goals_before > ps.goal_limit)
     return proof::mk_ptree_search_unkn(g);
   if (lib::memory_budget_spent()) return proof::mk_ptree_search_unkn(g);
-  if (!open_choices().empty() && below_refuted_choice(ps)) return proof::mk_ptree_search_unkn(g);
+  if (!ps.ctx->open_choices.empty() && below_refuted_choice(ps)) return proof::mk_ptree_search_unkn(g);
   return std::nullopt;
 }
 
@@ -364,8 +355,8 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
     copy.hypotheses.insert(copy.hypotheses.end(), mh.begin(), mh.end());
     goal sgc = std::make_shared<const proof::goal_node>(std::move(copy));
     proof_tree t = [&] {
-      if (!is_choice_rule(r) || !prune_refuted_subgoals) return prove_one_goal(ps, sgc);
-      choice_scope scope(sgc);
+      if (!is_choice_rule(r) || !ps.ctx->prune_refuted_subgoals) return prove_one_goal(ps, sgc);
+      choice_scope scope(ps, sgc);
       return prove_one_goal(ps, sgc);
     }();
     trees.push_back(t);

@@ -43,14 +43,18 @@ using rules_t = std::vector<proof::rule>;
 // well-founded; otherwise the same tree unknown: a circular argument proves
 // nothing. Every tree answered for a goal of the user's goes through here.
 proof_tree require_well_founded(const proof_tree& t);
+// In the given context (its deadlines in force), or a new one.
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
-                                 const cast::formula& rhs, bool interactive = false);
+                                 const cast::formula& rhs, bool interactive = false,
+                                 std::shared_ptr<proof::search_context> ctx = nullptr);
 void reset_index_vars();
 // The staged check's limit by the number of predicate instances of a goal.
 double staged_time_limit(int64_t num_views);
 // Whether the formula is satisfiable as shown by a model built from its
-// predicate instances' base cases (an exact check); false means not shown.
-bool has_base_case_witness(const cast::program& prog, const cast::formula& f);
+// predicate instances' base cases (an exact check); false means not shown,
+// also when a deadline of the budget (if any) has passed.
+bool has_base_case_witness(const cast::program& prog, const cast::formula& f,
+                           proof::search_budget* budget = nullptr);
 void dump_proof_info(const prover_state& ps, const proof_tree& pt);
 // Goals of the short proof attempt that comes before the quick look for a
 // counter-model (countermodel/countermodel.h), made only when both sides

@@ -161,9 +161,9 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
   proof::goal out_of_context = mk_goal(prog, src.ents[2]);
   proof::prover_state ps = proof::mk_prover_state(prog, wrong_match);
 
-  prover::prune_refuted_subgoals = false;
+  ps.ctx->prune_refuted_subgoals = false;
   EXPECT_FALSE(prover::is_subgoal_refuted(ps, wrong_match)) << "only while the pruning is on";
-  prover::prune_refuted_subgoals = true;
+  ps.ctx->prune_refuted_subgoals = true;
   // ls(a, b) may hold two cells: a -> u -> b.
   EXPECT_TRUE(prover::is_subgoal_refuted(ps, wrong_match));
   // a and b are both allocated, so ls(a, b) is the one cell a -> b.
@@ -171,10 +171,10 @@ TEST_F(CounterModelTest, SubgoalsOfAChoiceRefutedOnlyWhenTheyFailInTheirContext)
   EXPECT_FALSE(prover::is_subgoal_refuted(ps, in_context));
   EXPECT_TRUE(prover::is_subgoal_refuted(ps, out_of_context)) << "x = y without the cells";
   // Another proof mode explores as its own rules say.
-  EXPECT_FALSE(prover::is_subgoal_refuted(ps, with(wrong_match, [](proof::goal_node& n) {
-                                            n.mode = globals::proof_mode::PrfVerifyIndtLemma;
-                                          })));
-  prover::prune_refuted_subgoals = false;
+  EXPECT_FALSE(prover::is_subgoal_refuted(
+      ps, with(wrong_match, [](proof::goal_node& n) {
+        n.mode = globals::proof_mode::PrfVerifyIndtLemma;
+      })));
 }
 
 }  // namespace

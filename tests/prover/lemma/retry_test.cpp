@@ -22,7 +22,7 @@ pred lsd(x, y) := emp & x = y \/ (exists u. x -> node{u} * lsd(u, y));
 )";
 
 // Eleven consecutive segments: twelve predicate instances, so the first
-// phase has 20 seconds.
+// phase has the medium limit (staged_timeout_medium).
 std::string chain() {
   std::string lhs = "lsd(x1, x2)";
   for (int i = 2; i <= 11; ++i)
@@ -38,6 +38,10 @@ void options_fa_disfa_lms() {
   globals::enable_mode_failure_learning();
   globals::failure_analysis = false;
   globals::enable_mode_lemma_synthesis();
+  // Plain checking gets nowhere on the chain however long it runs: the
+  // phases before synthesis need not take their full default limits.
+  globals::staged_timeout_medium = 2.0;
+  globals::unsat_lhs_timeout = 1.0;
 }
 
 TEST(RetryTest, SynthesisProvesWhatPlainCheckingDoesNot) {
@@ -47,7 +51,7 @@ TEST(RetryTest, SynthesisProvesWhatPlainCheckingDoesNot) {
 
   // plain checking, as the first phase does it
   globals::enable_mode_check_entail_normal();
-  globals::prove_timeout = 20.0;
+  globals::prove_timeout = globals::staged_timeout_medium;
   EXPECT_NE(prover::check_entail_direct(l.prog, l.ents[0].ent_lhs, l.ents[0].ent_rhs),
             mvl::MvlTrue);
 

@@ -33,23 +33,23 @@ class SynthesizeTest : public ::testing::Test {
 };
 
 TEST_F(SynthesizeTest, DeadlineStaysPassedUntilItsScopeEnds) {
-  EXPECT_NO_THROW(prover::check_lemma_deadline());
+  auto ctx = proof::mk_search_context();
+  EXPECT_FALSE(prover::lemma_deadline_passed(nullptr));
+  EXPECT_FALSE(prover::lemma_deadline_passed(ctx));
   {
-    prover::lemma_deadline_scope outer(0.0);
-    EXPECT_THROW(prover::check_lemma_deadline(), lib::Timeout);
-    // a timeout swallowed in between does not clear it
-    EXPECT_THROW(prover::check_lemma_deadline(), lib::Timeout);
+    proof::deadline_scope outer(ctx->budget, 0.0);
+    EXPECT_TRUE(prover::lemma_deadline_passed(ctx));
     {
       // an inner, longer limit cannot extend the outer one
-      prover::lemma_deadline_scope inner(1000.0);
-      EXPECT_TRUE(prover::lemma_deadline_passed());
+      proof::deadline_scope inner(ctx->budget, 1000.0);
+      EXPECT_TRUE(prover::lemma_deadline_passed(ctx));
     }
-    EXPECT_TRUE(prover::lemma_deadline_passed());
+    EXPECT_TRUE(prover::lemma_deadline_passed(ctx));
   }
-  EXPECT_FALSE(prover::lemma_deadline_passed());
+  EXPECT_FALSE(prover::lemma_deadline_passed(ctx));
   {
-    prover::lemma_deadline_scope far(1000.0);
-    EXPECT_NO_THROW(prover::check_lemma_deadline());
+    proof::deadline_scope far(ctx->budget, 1000.0);
+    EXPECT_FALSE(prover::lemma_deadline_passed(ctx));
   }
 }
 
@@ -65,10 +65,11 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndIsNotCounted) {
   cast::lemma init = cast::mk_lemma("lemma_init", ts[0].lmt_lhs, ts[0].lmt_rhs, false,
                                       cast::lemma_origin::Synthesised);
   {
-    prover::lemma_deadline_scope expired(0.0);
-    EXPECT_THROW(prover::infer_lemma_constr_actions(
-                     l.prog, init, {{globals::proof_mode::InferLhs, globals::constr_typ::CstAll}}),
-                 lib::Timeout);
+    proof::deadline_scope expired(ps.ctx->budget, 0.0);
+    EXPECT_TRUE(
+        prover::infer_lemma_constr_actions(
+            l.prog, init, {{globals::proof_mode::InferLhs, globals::constr_typ::CstAll}}, ps.ctx)
+            .empty());
     EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   }
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);

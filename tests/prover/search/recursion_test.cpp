@@ -179,7 +179,7 @@ TEST_F(RecursionTest, CandidateLoopStopsAtTheFirstSuccessOrATrivialFailure) {
 
 TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
   proof::prover_state ps = state();
-  ps.timeout = -1.0;
+  proof::reset_pstate_timeout(ps, -1.0);
   proof_tree t = prover::prove_one_goal(ps, goal_of(valid));
   EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
   EXPECT_TRUE(subs(t).empty());

@@ -126,13 +126,21 @@ class indexed_env {
       if (!is_tvar(pr.first)) return subst_everywhere(sst);
     std::vector<std::pair<place, const typ*>> sets;
     std::vector<int64_t> done;
+    // A use list keeps places whose type a scope has put back, and the same
+    // place comes back to it each time: setting a place once per listing
+    // would list it again as often, and mutually recursive definitions
+    // doubled their lists scope after scope.
+    std::unordered_set<uint64_t> listed;
     for (const auto& [from, to] : sst) {
       if (std::find(done.begin(), done.end(), from.tvar) != done.end()) continue;
       done.push_back(from.tvar);
       auto it = uses_.find(from.tvar);
       if (it == uses_.end()) continue;
-      for (const place& pl : it->second)
-        if (const typ* t = at(pl); t != nullptr && globals::eq_t(*t, from)) sets.emplace_back(pl, &to);
+      for (const place& pl : it->second) {
+        const uint64_t key = uint64_t{pl.slot} << 32 | static_cast<uint32_t>(pl.field);
+        if (const typ* t = at(pl); t != nullptr && globals::eq_t(*t, from) && listed.insert(key).second)
+          sets.emplace_back(pl, &to);
+      }
     }
     // No place holds a `from` any more; an undo puts its places back.
     for (int64_t v : done) uses_.erase(v);

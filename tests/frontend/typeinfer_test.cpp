@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -148,6 +149,29 @@ TEST(TypeInfer, PredicateParametersFromTheirCases) {
             "pred Q((y:cell)) := (y:cell)->cell{1,null}\n\n"
             "pred R((a:TVar_4),(b:Int)) := Unknown\n\n"
             "CheckEntail P((u:cell),(k:Int)) |- R((u:cell),(k:Int))");
+}
+
+// Cycles of mutually recursive predicates (twelve and four long, each
+// passing its parameters on to the next): every first parameter points to a
+// cell, and so does the second where a case compares it with the first.
+// Typing them once took time and memory doubling with each predicate of a
+// cycle.
+TEST(TypeInfer, LongCyclesOfMutuallyRecursivePredicates) {
+  std::string text = "data node { node next; };\n";
+  for (const auto& [prefix, n] : {std::pair<std::string, int>{"p", 12}, {"q", 4}})
+    for (int i = 0; i < n; ++i)
+      text += "pred " + prefix + std::to_string(i) + "(x, y) := " + (i == 0 ? "x = y \\/ " : "") +
+              "(exists u. x -> node{u} * " + prefix + std::to_string((i + 1) % n) + "(u, y));\n";
+  text += "checkentail p0(x, y) * p0(y, z) |- q0(x, z);";
+  iast::program p = typed(text);
+  ASSERT_EQ(p.prog_pred_defns.size(), 16u);
+  for (const auto& d : p.prog_pred_defns) {
+    ASSERT_EQ(d.pd_params.size(), 2u) << d.pd_name;
+    EXPECT_EQ(globals::pr_typ(d.pd_params[0].type), "node") << d.pd_name;
+    if (d.pd_name == "p0" || d.pd_name == "q0") {
+      EXPECT_EQ(globals::pr_typ(d.pd_params[1].type), "node") << d.pd_name;
+    }
+  }
 }
 
 TEST(TypeInfer, ConflictingParameterUseCaughtBySecondPass) {

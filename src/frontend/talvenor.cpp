@@ -336,8 +336,8 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     last_check = {cmd, MvlResult{res}};
     debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
     debug::rhprint(" ==> Result: ", pr_validity, res);
-    if (globals::print_command_stats && !prover::counters.counter_model.empty())
-      debug::rhprint(" ==> Counter-model: ", id_text, prover::counters.counter_model);
+    if (globals::print_command_stats && !prover::stats().search.counter_model.empty())
+      debug::rhprint(" ==> Counter-model: ", id_text, prover::stats().search.counter_model);
   } else if (auto* c = as<CheckSat>(cmd)) {
     globals::mvl res = check_sat(prog, c->f, c->solver);
     debug::rhprint(" ==> Result: ", pr_satisfiability, res);

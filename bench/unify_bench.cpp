@@ -14,6 +14,7 @@
 #include "core/cast/cast.h"
 #include "core/globals.h"
 #include "frontend/pipeline.h"
+#include "prover/stats.h"
 #include "prover/unify/unify.h"
 
 namespace {
@@ -40,11 +41,11 @@ void run(benchmark::State& state, int64_t cap) {
   unify::max_orderings = cap;
   int64_t orderings = 0, capped = 0, unfs = 0, runs = 0;
   for (auto _ : state) {
-    int64_t o0 = unify::orderings_enumerated, c0 = unify::capped_enumerations;
+    int64_t o0 = prover::stats().orderings_enumerated, c0 = prover::stats().capped_enumerations;
     auto r = unify::unify_heap(prog, cmd.f1, cmd.f2);
     benchmark::DoNotOptimize(r);
-    orderings += unify::orderings_enumerated - o0;
-    capped += unify::capped_enumerations - c0;
+    orderings += prover::stats().orderings_enumerated - o0;
+    capped += prover::stats().capped_enumerations - c0;
     unfs += static_cast<int64_t>(r.size());
     ++runs;
   }

@@ -40,6 +40,7 @@
 #include "proof/xml.h"
 #include "prover/prover.h"
 #include "prover/rules/rules.h"
+#include "prover/stats.h"
 #include "prover/unify/unify.h"
 #include "infer/absorbed.h"
 #include "pure/normalize.h"
@@ -335,8 +336,8 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     last_check = {cmd, MvlResult{res}};
     debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
     debug::rhprint(" ==> Result: ", pr_validity, res);
-    if (globals::print_command_stats && !prover::counters.counter_model.empty())
-      debug::rhprint(" ==> Counter-model: ", id_text, prover::counters.counter_model);
+    if (globals::print_command_stats && !prover::stats().search.counter_model.empty())
+      debug::rhprint(" ==> Counter-model: ", id_text, prover::stats().search.counter_model);
   } else if (auto* c = as<CheckSat>(cmd)) {
     globals::mvl res = check_sat(prog, c->f, c->solver);
     debug::rhprint(" ==> Result: ", pr_satisfiability, res);
@@ -381,57 +382,31 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
 
 // ---- statistics -------------------------------------------------------------------
 
+// Each module zeroes and prints its own cells; the driver only keeps their
+// order, which the "-dd" block has always had.
 void reset_stats() {
   total_time = 0.0;
-  prover::unify_heap_timer = 0.0;
-  normalize::time_simplify_all = 0.0;
-  normalize::time_simplify_all_pf = 0.0;
-  cast::time_mk_pconj = 0.0;
-  cast::time_mk_pdisj = 0.0;
-  puretp::z3_time = 0.0;
-  puretp::sat_cache().clear();
-  puretp::sat_cache_hit = 0;
-  puretp::sat_check_count = 0;
-  puretp::imply_cache().clear();
-  puretp::imply_check_count = 0;
-  puretp::imply_cache_hit = 0;
-  z3bin::discarded_lines = 0;
-  for (double& r : prover::lemma_runtime_refs) r = 0.0;
-  prover::counters = {};
-  unify::capped_enumerations = 0;
+  cast::reset_stats();
+  normalize::reset_stats();
+  puretp::reset_stats();
+  z3bin::reset_stats();
+  prover::reset_stats();
   infer_failures::reset();
   lib::reset_memory_budget();
 }
 
 void print_command_stats() {
-  using lib::pr_float;
-  using lib::pr_int;
+  std::vector<std::string> lines{"   - Total time: " + lib::pr_float(total_time) + " s"};
+  cast::append_stats(lines);
+  normalize::append_stats(lines);
+  prover::append_time_stats(lines);
+  puretp::append_stats(lines);
+  z3bin::append_stats(lines);
+  prover::append_search_stats(lines);
+  infer_failures::append_stats(lines);
+  prover::append_rule_stats(lines);
   std::string s = "\n   Statistics: \n";
-  s += "   - Total time: " + pr_float(total_time) + " s\n";
-  s += "   - Time mk_pconj: " + pr_float(cast::time_mk_pconj) + " s\n";
-  s += "   - Time mk_pdisj: " + pr_float(cast::time_mk_pdisj) + " s\n";
-  s += "   - Time simplify all: " + pr_float(normalize::time_simplify_all) + " s\n";
-  s += "   - Time simplify all pf: " + pr_float(normalize::time_simplify_all_pf) + " s\n";
-  s += "   - Time unify_heap: " + pr_float(prover::unify_heap_timer) + " s\n";
-  // Nothing is timed under these two names; the lines stay so that the
-  // statistics keep their shape for whoever reads them by position.
-  s += "   - Time choose hypo: " + pr_float(0.0) + " s\n";
-  s += "   - Time choose lemma: " + pr_float(0.0) + " s\n";
-  s += "   - Z3 time: " + pr_float(puretp::z3_time) + " s\n";
-  s += "   - Z3 sat check count: " + pr_int(puretp::sat_check_count) + "\n";
-  s += "   - Z3 sat cache hit: " + pr_int(puretp::sat_cache_hit) + "\n";
-  s += "   - Z3 imply check count: " + pr_int(puretp::imply_check_count) + "\n";
-  s += "   - Z3 imply cache hit: " + pr_int(puretp::imply_cache_hit) + "\n";
-  s += "   - Z3 stray lines discarded: " + pr_int(z3bin::discarded_lines) + "\n";
-  s += "   - Goals searched: " + pr_int(prover::counters.goals) + "\n";
-  s += "   - Rules applied: " + pr_int(prover::counters.rules_applied) + "\n";
-  s += "   - Proofs not well-founded: " + pr_int(prover::counters.ill_founded_proofs) + "\n";
-  s += "   - Unifications capped: " + pr_int(unify::capped_enumerations) + "\n";
-  s += "   - Failures absorbed: " + pr_int(infer_failures::count()) + "\n";
-  s += "   - Rules applied by kind:";
-  for (size_t k = 0; k < proof::rule_kind_count; ++k)
-    s += "\n      - " + std::string(rule::rule_kind_name(static_cast<proof::rule_kind>(k))) +
-         ": " + pr_int(prover::counters.rules_applied_by_kind[k]);
+  for (size_t i = 0; i < lines.size(); ++i) s += (i == 0 ? "" : "\n") + lines[i];
   debug::detail::print_line(s);
 }
 

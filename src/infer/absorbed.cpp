@@ -19,6 +19,10 @@ void reset() {
   absorbed = 0;
 }
 
+void append_stats(std::vector<std::string>& lines) {
+  lines.push_back("   - Failures absorbed: " + lib::pr_int(absorbed));
+}
+
 void absorb(std::string_view where, const globals::SystemError& e) {
   ++absorbed;
   debug::ddhprint("ABSORBED FAILURE in " + std::string(where) + ": ", lib::pr_id,

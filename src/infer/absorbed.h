@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -23,6 +25,8 @@ namespace infer_failures {
 // Failures absorbed since the count was last reset.
 int64_t count();
 void reset();
+// The count's line of the "-dd" statistics.
+void append_stats(std::vector<std::string>& lines);
 
 // Records one absorbed failure of the named operation.
 void absorb(std::string_view where, const globals::SystemError& e);

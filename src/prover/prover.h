@@ -5,7 +5,6 @@
 // entailment inference (relation/) or heap unification (unify/).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -39,24 +38,5 @@ std::vector<proof::infer_rdefn> infer_unknown_relations(
 // a bullet list with bullet "  #".
 std::string unify_heap_success_pr(const cast::program& prog, const cast::formula& f1,
                                   const cast::formula& f2);
-
-// What one command's search did; zeroed by the driver before each command
-// and printed with the deep-debug statistics.
-struct search_counters {
-  int64_t goals = 0;          // goals the recursion was asked to prove
-  int64_t rules_applied = 0;  // rule applications (derivations made)
-  // The same applications by kind (rule::rule_kind_name gives the names).
-  std::array<int64_t, proof::rule_kind_count> rules_applied_by_kind{};
-  // Valid trees given up because their induction was not well-founded.
-  int64_t ill_founded_proofs = 0;
-  // The model behind an Invalid answer, printed (pr_counter_model) so that
-  // the answer can be checked by hand.
-  std::string counter_model;
-};
-inline search_counters counters;
-
-// Seconds; zeroed by the driver before each command.
-inline double unify_heap_timer = 0.0;
-inline double lemma_runtime_refs[3] = {0.0, 0.0, 0.0};
 
 }  // namespace prover

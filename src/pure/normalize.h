@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,9 @@ formula simplify_equality(const formula& f);
 // Statistics cells (seconds); nothing adds to them.
 extern double time_simplify_all;
 extern double time_simplify_all_pf;
+// Zeroes the cells; `append_stats` adds their lines of the "-dd" statistics.
+void reset_stats();
+void append_stats(std::vector<std::string>& lines);
 
 pure_form simplify_all_pf(const pure_form& pf, const program* prog = nullptr,
                           bool skip_equality = false);

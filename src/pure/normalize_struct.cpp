@@ -3,6 +3,7 @@
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/interrupt.h"
+#include "core/lib_print.h"
 #include "core/visit.h"
 #include "pure/normalize.h"
 #include "pure/normalize_raw.h"
@@ -144,6 +145,16 @@ formula simplify_emp(const formula& f) {
 
 double time_simplify_all = 0.0;
 double time_simplify_all_pf = 0.0;
+
+void reset_stats() {
+  time_simplify_all = 0.0;
+  time_simplify_all_pf = 0.0;
+}
+
+void append_stats(std::vector<std::string>& lines) {
+  lines.push_back("   - Time simplify all: " + lib::pr_float(time_simplify_all) + " s");
+  lines.push_back("   - Time simplify all pf: " + lib::pr_float(time_simplify_all_pf) + " s");
+}
 
 static const std::vector<rel_defn>& rels_of(const program* prog) {
   static const std::vector<rel_defn> none;

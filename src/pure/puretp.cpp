@@ -2,6 +2,7 @@
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
+#include "core/lib_print.h"
 #include "core/lib_time.h"
 #include "core/visit.h"
 #include "pure/normalize.h"
@@ -376,6 +377,19 @@ void reset_cache() {
   imply_cache().clear();
   imply_cache_hit = 0;
   imply_check_count = 0;
+}
+
+void reset_stats() {
+  z3_time = 0.0;
+  reset_cache();
+}
+
+void append_stats(std::vector<std::string>& lines) {
+  lines.push_back("   - Z3 time: " + lib::pr_float(z3_time) + " s");
+  lines.push_back("   - Z3 sat check count: " + lib::pr_int(sat_check_count));
+  lines.push_back("   - Z3 sat cache hit: " + lib::pr_int(sat_cache_hit));
+  lines.push_back("   - Z3 imply check count: " + lib::pr_int(imply_check_count));
+  lines.push_back("   - Z3 imply cache hit: " + lib::pr_int(imply_cache_hit));
 }
 
 }  // namespace puretp

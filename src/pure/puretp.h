@@ -92,5 +92,9 @@ mvl check_pure_entails(const std::vector<cast::pure_entail>& es, const program* 
 
 // Empties both caches and zeroes the four counters (not z3_time).
 void reset_cache();
+// Per command: the caches, the counters and z3_time. `append_stats` adds
+// their lines of the "-dd" statistics.
+void reset_stats();
+void append_stats(std::vector<std::string>& lines);
 
 }  // namespace puretp

@@ -449,4 +449,12 @@ std::pair<globals::mvl, z3m::model> check_sat_and_get_model_x(
   }
 }
 
+void reset_stats() {
+  discarded_lines = 0;
+}
+
+void append_stats(std::vector<std::string>& lines) {
+  lines.push_back("   - Z3 stray lines discarded: " + lib::pr_int(discarded_lines));
+}
+
 }  // namespace z3bin

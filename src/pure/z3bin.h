@@ -89,6 +89,10 @@ inline double resync_seconds = 0.05;
 // (after an earlier answer's end marker, or late): thrown away, never read as
 // an answer. Counted for the statistics; the driver resets it per command.
 inline int64_t discarded_lines = 0;
+// Zeroes `discarded_lines`; `append_stats` adds its line of the "-dd"
+// statistics.
+void reset_stats();
+void append_stats(std::vector<std::string>& lines);
 
 // Queries so far that got no usable answer (the solver died, hung, flooded,
 // stopped reading, or answered without a status). Their MvlUnkn says nothing

@@ -17,6 +17,7 @@
 #include "core/memory_budget.h"
 #include "frontend/talvenor.h"
 #include "prover/prover.h"
+#include "prover/stats.h"
 #include "pure/puretp.h"
 #include "pure/z3bin.h"
 #include "support/test_support.h"
@@ -286,7 +287,12 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   puretp::imply_check_count = 12;
   puretp::imply_cache_hit = 5;
   z3bin::discarded_lines = 2;
-  prover::unify_heap_timer = 1.5;
+  prover::stats().unify_heap_time = 1.5;
+  prover::stats().search.goals = 9;
+  prover::stats().search.rules_applied = 4;
+  prover::stats().search.counter_model = "x=nil";
+  prover::stats().capped_enumerations = 1;
+  prover::stats().lemma_runtime[2] = 0.5;
   {
     Capture cap;
     talvenor::print_command_stats();
@@ -294,7 +300,9 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
     for (const char* line : {"\n   - Time unify_heap: 1.5 s\n   - Time choose hypo: 0. s\n", "\n   - Z3 time: 0.25 s\n",
                              "\n   - Z3 sat check count: 7\n   - Z3 sat cache hit: 3\n"
                              "   - Z3 imply check count: 12\n   - Z3 imply cache hit: 5\n"
-                             "   - Z3 stray lines discarded: 2\n"})
+                             "   - Z3 stray lines discarded: 2\n   - Goals searched: 9\n"
+                             "   - Rules applied: 4\n   - Proofs not well-founded: 0\n"
+                             "   - Unifications capped: 1\n"})
       EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
   }
   puretp::sat_cache().emplace("k", globals::mvl::MvlTrue);
@@ -307,7 +315,14 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   EXPECT_EQ(puretp::sat_check_count + puretp::sat_cache_hit + puretp::imply_check_count +
                 puretp::imply_cache_hit,
             0);
-  EXPECT_EQ(prover::unify_heap_timer, 0.0);
+  EXPECT_EQ(prover::stats().unify_heap_time, 0.0);
+  // The search's counts and the last counter-model are the previous
+  // command's and must not leak into the next one's report.
+  EXPECT_EQ(prover::stats().search.goals + prover::stats().search.rules_applied +
+                prover::stats().capped_enumerations,
+            0);
+  EXPECT_TRUE(prover::stats().search.counter_model.empty());
+  EXPECT_EQ(prover::stats().lemma_runtime[2], 0.0);
   EXPECT_EQ(z3bin::discarded_lines, 0);
 }
 

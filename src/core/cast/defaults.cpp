@@ -7,6 +7,16 @@ namespace cast {
 double time_mk_pconj = 0.0;
 double time_mk_pdisj = 0.0;
 
+void reset_stats() {
+  time_mk_pconj = 0.0;
+  time_mk_pdisj = 0.0;
+}
+
+void append_stats(std::vector<std::string>& lines) {
+  lines.push_back("   - Time mk_pconj: " + lib::pr_float(time_mk_pconj) + " s");
+  lines.push_back("   - Time mk_pdisj: " + lib::pr_float(time_mk_pdisj) + " s");
+}
+
 void raise_rdefnss(std::vector<std::vector<rel_defn>> rdefnss) {
   throw ERdefnss{std::move(rdefnss)};
 }

@@ -19,6 +19,10 @@ namespace cast {
 extern double time_mk_pconj;
 extern double time_mk_pdisj;
 
+// Zeroes the cells; `append_stats` adds their lines of the "-dd" statistics.
+void reset_stats();
+void append_stats(std::vector<std::string>& lines);
+
 // Raises ERdefnss carrying its argument (nothing raises or handles it).
 [[noreturn]] void raise_rdefnss(std::vector<std::vector<rel_defn>> rdefnss);
 

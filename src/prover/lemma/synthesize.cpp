@@ -17,6 +17,7 @@
 #include "prover/lemma/lemma.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
+#include "prover/stats.h"
 #include "pure/normalize.h"
 
 namespace prover {
@@ -112,7 +113,7 @@ std::vector<view_defn> reached_defns(const cast::program& prog, const formula& f
   return cast::collect_view_defn_vfs(prog.prog_view_defns, cast::collect_view_form(f));
 }
 
-// Index of the kind's cell in lemma_runtime_refs.
+// Index of the kind's cell in command_stats::lemma_runtime.
 int runtime_cell(lemma_typ k) {
   switch (k) {
     case lemma_typ::LemmaConvert:
@@ -144,7 +145,7 @@ std::vector<lemma> infer_one_lemma(prover_state& ps, const lemma_template& t) {
       break;
   }
   if (lemma_deadline_passed(ps.ctx)) return {};
-  lemma_runtime_refs[runtime_cell(t.lmt_kind)] += lib::get_time() - start;
+  stats().lemma_runtime[runtime_cell(t.lmt_kind)] += lib::get_time() - start;
   return found;
 }
 

@@ -13,6 +13,7 @@
 #include "prover/induction/induction.h"
 #include "prover/lemma/lemma.h"
 #include "prover/search/search.h"
+#include "prover/stats.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
 
@@ -131,7 +132,7 @@ namespace {}  // namespace
 proof_tree require_well_founded(const proof_tree& t) {
   proof::proof_tree_core core = proof::core_of_status(proof::get_ptree_status(t));
   if (core == nullptr || induction::check_well_founded(core)) return t;
-  ++counters.ill_founded_proofs;
+  ++stats().search.ill_founded_proofs;
   return with_status(t, proof::PtUnknown{});
 }
 
@@ -189,7 +190,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       looked = true;
       prover_state quick = proof::mk_prover_state(prog, pg, ps.interactive, ps.ctx);
       quick.goal_limit = kQuickAttemptGoals;
-      quick.goals_before = counters.goals;
+      quick.goals_before = stats().search.goals;
       if (L->num_hatoms + R->num_hatoms <= kQuickAttemptAtoms) {
         proof_tree t = prove_root(quick, pg);
         if (proof::is_valid_ptree(t)) return t;
@@ -261,7 +262,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       pt = with_status(pt, proof::PtUnknown{});
   }
   if (proof::get_ptree_validity(pt) == globals::mvl::MvlFalse)
-    counters.counter_model = pr_counter_model(model);
+    stats().search.counter_model = pr_counter_model(model);
   dump_proof_info(ps, pt);
   return proof::get_ptree_validity(pt);
 }
@@ -335,7 +336,7 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt) {
       return false;
     };
     proof::iter_ptcore(v, core);
-    double* rt = lemma_runtime_refs;
+    const std::array<double, 3>& rt = stats().lemma_runtime;
     std::string s = "\n ==> LEMMA SYNTHESIS STATS:\n";
     s += "   - Number of lemmas inferred: " + std::to_string(inferred.size()) + "\n";
     s += "       + Lemma-convert inferred: " + std::to_string(ninf[0]) + "\n";

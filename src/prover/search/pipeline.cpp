@@ -9,6 +9,7 @@
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
+#include "prover/stats.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
 
@@ -108,8 +109,8 @@ bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m
 }  // namespace
 
 derivation process_one_rule(prover_state& ps, const goal& g, const proof::rule& r) {
-  ++counters.rules_applied;
-  ++counters.rules_applied_by_kind[static_cast<size_t>(proof::kind_of(r))];
+  ++stats().search.rules_applied;
+  ++stats().search.rules_applied_by_kind[static_cast<size_t>(proof::kind_of(r))];
   derivation d = apply_rule(ps, g, r);
   d.heur = proof::get_rule_heur(r);
   return d;

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/lib.h"
 #include "core/lib_print.h"
+#include "prover/stats.h"
 #include "pure/puretp.h"
 
 namespace unify {
@@ -88,7 +89,7 @@ struct budget {
 budget new_budget() { return budget{std::max<int64_t>(1, max_orderings)}; }
 
 void close_budget(const budget& b) {
-  if (b.capped) ++capped_enumerations;
+  if (b.capped) ++prover::stats().capped_enumerations;
 }
 
 // ---- printers ---------------------------------------------------------------------
@@ -270,7 +271,7 @@ std::vector<usubst> hatom_core(const cast::program& prog, const heap_atom& a1,
       break;
     }
     --bd.left;
-    ++orderings_enumerated;
+    ++prover::stats().orderings_enumerated;
     interrupt::check();
     std::vector<exp_pair> ordering = decode_ordering(clusters, static_cast<uint64_t>(idx));
     std::vector<usubst> cur{u0};

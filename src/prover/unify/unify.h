@@ -14,7 +14,7 @@
 // pairs it tries; every atom pair tried takes at least one. Below the limit
 // the result is exactly the full enumeration, in its order; at the limit the
 // enumeration stops where it is, the result is what was found until then,
-// and `capped_enumerations` counts the unification.
+// and prover::command_stats::capped_enumerations counts the unification.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +33,6 @@ namespace unify {
 // 1; a smaller value is taken as 1). The default is 8!, the orderings of
 // eight pairs with the same source.
 inline int64_t max_orderings = 40320;
-// Unifications whose enumeration reached `max_orderings` and stopped early.
-inline int64_t capped_enumerations = 0;
-// Orderings of argument pairs enumerated so far, over all unifications (for
-// measurements; nothing reads it in the search).
-inline int64_t orderings_enumerated = 0;
 
 // A partial unification.
 struct usubst {

@@ -14,6 +14,7 @@
 #include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
+#include "prover/stats.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class SynthesizeTest : public ::testing::Test {
     // as the program starts
     globals::reset_settings();
     globals::apply_edition_defaults();
-    for (double& c : prover::lemma_runtime_refs) c = 0.0;
+    prover::stats().lemma_runtime = {};
   }
 };
 
@@ -73,7 +74,7 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndIsNotCounted) {
     EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   }
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
-  for (double c : prover::lemma_runtime_refs) EXPECT_EQ(c, 0.0) << "a template cut off counts";
+  for (double c : prover::stats().lemma_runtime) EXPECT_EQ(c, 0.0) << "a template cut off counts";
   EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
 }
@@ -96,9 +97,9 @@ TEST_F(SynthesizeTest, TemplateThatEndsCountsItsTime) {
   auto ts = prover::create_lemma_template_combine(ps, g->lhs, g->rhs, true);
   ASSERT_FALSE(ts.empty());
   EXPECT_FALSE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
-  EXPECT_GT(prover::lemma_runtime_refs[2], 0.0) << "combine";
-  EXPECT_EQ(prover::lemma_runtime_refs[0], 0.0) << "convert";
-  EXPECT_EQ(prover::lemma_runtime_refs[1], 0.0) << "split";
+  EXPECT_GT(prover::stats().lemma_runtime[2], 0.0) << "combine";
+  EXPECT_EQ(prover::stats().lemma_runtime[0], 0.0) << "convert";
+  EXPECT_EQ(prover::stats().lemma_runtime[1], 0.0) << "split";
 }
 
 struct CommandCase {

@@ -11,6 +11,7 @@
 #include "prover/prover.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
+#include "prover/stats.h"
 
 namespace {
 
@@ -183,9 +184,9 @@ TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
   proof_tree t = prover::prove_one_goal(ps, goal_of(valid));
   EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
   EXPECT_TRUE(subs(t).empty());
-  int64_t applied = prover::counters.rules_applied;
+  int64_t applied = prover::stats().search.rules_applied;
   proof_tree c = prover::process_candidate_rules(ps, parent, {star_data(false)});
-  EXPECT_EQ(prover::counters.rules_applied, applied);
+  EXPECT_EQ(prover::stats().search.rules_applied, applied);
   EXPECT_EQ(proof::get_ptree_validity(c), globals::mvl::MvlUnkn);
   // Without the limit the same goal is proved.
   globals::use_timeout = false;
@@ -196,27 +197,27 @@ TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
 // Every rule application is counted once, under its own kind.
 TEST_F(RecursionTest, RuleApplicationsAreCountedByKind) {
   auto of = [](proof::rule_kind k) {
-    return prover::counters.rules_applied_by_kind[static_cast<size_t>(k)];
+    return prover::stats().search.rules_applied_by_kind[static_cast<size_t>(k)];
   };
   auto all_kinds = [] {
     int64_t n = 0;
-    for (int64_t c : prover::counters.rules_applied_by_kind) n += c;
+    for (int64_t c : prover::stats().search.rules_applied_by_kind) n += c;
     return n;
   };
   proof::prover_state ps = state();
-  prover::counters = {};
+  prover::reset_stats();
   ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(big_valid))),
             globals::mvl::MvlTrue);
-  EXPECT_GT(prover::counters.rules_applied, 0);
-  EXPECT_EQ(all_kinds(), prover::counters.rules_applied);
+  EXPECT_GT(prover::stats().search.rules_applied, 0);
+  EXPECT_EQ(all_kinds(), prover::stats().search.rules_applied);
   // Each of the two cells is matched before the pure rest is closed.
   EXPECT_GE(of(proof::rule_kind::StarData), 2);
   EXPECT_GE(of(proof::rule_kind::PureEntail), 1);
 
-  prover::counters = {};
+  prover::reset_stats();
   ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(valid))),
             globals::mvl::MvlTrue);
-  EXPECT_EQ(all_kinds(), prover::counters.rules_applied);
+  EXPECT_EQ(all_kinds(), prover::stats().search.rules_applied);
   EXPECT_GE(of(proof::rule_kind::PureEntail), 1);
   EXPECT_EQ(of(proof::rule_kind::StarData), 0) << "no heap to match";
 }

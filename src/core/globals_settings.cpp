@@ -11,7 +11,7 @@ void reset_settings() {
 #undef TALVENOR_RESET_SETTING
 }
 
-void enable_mode_lemma_synthesis() {
+void strategy::enable_mode_lemma_synthesis() {
   check_unsat_lhs = true;
   lemma_synthesis = true;
   lemma_convert = true;
@@ -21,7 +21,7 @@ void enable_mode_lemma_synthesis() {
   unify_without_inductive_vars = false;
 }
 
-void enable_mode_lemma_synthesis_early() {
+void strategy::enable_mode_lemma_synthesis_early() {
   check_unsat_lhs = true;
   lemma_synthesis_early = true;
   lemma_synthesis = true;
@@ -32,7 +32,7 @@ void enable_mode_lemma_synthesis_early() {
   unify_without_inductive_vars = false;
 }
 
-void enable_mode_mutual_induction() {
+void strategy::enable_mode_mutual_induction() {
   mutual_induction = true;
   trivial_rule_check = true;
   lemma_synthesis_early = false;
@@ -43,7 +43,7 @@ void enable_mode_mutual_induction() {
   failure_rule_check = false;
 }
 
-void enable_mode_failure_learning() {
+void strategy::enable_mode_failure_learning() {
   check_unsat_lhs = true;
   failure_analysis = true;
   trivial_rule_check = true;
@@ -55,7 +55,7 @@ void enable_mode_failure_learning() {
   mutual_induction = false;
 }
 
-void enable_mode_mutual_induction_with_failure_analysis() {
+void strategy::enable_mode_mutual_induction_with_failure_analysis() {
   mutual_induction = true;
   check_unsat_lhs = true;
   failure_analysis = true;
@@ -67,7 +67,7 @@ void enable_mode_mutual_induction_with_failure_analysis() {
   unify_without_inductive_vars = true;
 }
 
-void enable_mode_check_unsat() {
+void strategy::enable_mode_check_unsat() {
   check_unsat_lhs = true;
   unify_without_inductive_vars = true;
   failure_hypothesis_check = true;
@@ -75,7 +75,7 @@ void enable_mode_check_unsat() {
   lemma_synthesis_early = false;
 }
 
-void enable_mode_check_entail_normal() {
+void strategy::enable_mode_check_entail_normal() {
   check_unsat_lhs = false;
   lemma_synthesis = false;
   lemma_synthesis_early = false;
@@ -83,7 +83,7 @@ void enable_mode_check_entail_normal() {
   unify_without_inductive_vars = false;
 }
 
-void enable_mode_verify_lemma() {
+void strategy::enable_mode_verify_lemma() {
   mutual_induction = false;
   check_unsat_lhs = false;
   lemma_synthesis_early = false;
@@ -91,6 +91,56 @@ void enable_mode_verify_lemma() {
   print_proof_stats = false;
   failure_hypothesis_check = false;
   unify_without_inductive_vars = false;
+}
+
+strategy strategy::from_settings() {
+  strategy s;
+#define TALVENOR_READ_SWITCH(name) s.name = globals::name;
+  TALVENOR_STRATEGY_SWITCHES(TALVENOR_READ_SWITCH)
+#undef TALVENOR_READ_SWITCH
+  return s;
+}
+
+void strategy::to_settings() const {
+#define TALVENOR_WRITE_SWITCH(name) globals::name = name;
+  TALVENOR_STRATEGY_SWITCHES(TALVENOR_WRITE_SWITCH)
+#undef TALVENOR_WRITE_SWITCH
+}
+
+namespace {
+
+template <void (strategy::*Mode)()>
+void enable_on_settings() {
+  strategy s = strategy::from_settings();
+  (s.*Mode)();
+  s.to_settings();
+}
+
+}  // namespace
+
+void enable_mode_lemma_synthesis() {
+  enable_on_settings<&strategy::enable_mode_lemma_synthesis>();
+}
+void enable_mode_lemma_synthesis_early() {
+  enable_on_settings<&strategy::enable_mode_lemma_synthesis_early>();
+}
+void enable_mode_mutual_induction() {
+  enable_on_settings<&strategy::enable_mode_mutual_induction>();
+}
+void enable_mode_failure_learning() {
+  enable_on_settings<&strategy::enable_mode_failure_learning>();
+}
+void enable_mode_mutual_induction_with_failure_analysis() {
+  enable_on_settings<&strategy::enable_mode_mutual_induction_with_failure_analysis>();
+}
+void enable_mode_check_unsat() {
+  enable_on_settings<&strategy::enable_mode_check_unsat>();
+}
+void enable_mode_check_entail_normal() {
+  enable_on_settings<&strategy::enable_mode_check_entail_normal>();
+}
+void enable_mode_verify_lemma() {
+  enable_on_settings<&strategy::enable_mode_verify_lemma>();
 }
 
 void apply_edition_defaults() {

@@ -118,7 +118,46 @@ TALVENOR_SETTINGS(TALVENOR_DEFINE_SETTING)
 // Gives every setting its default again (the state at program start).
 void reset_settings();
 
-// ---- mode setters: each switches a group of strategy settings at once ------------
+// ---- the strategy: the switches the modes set together -----------------------------
+// A check copies them when it starts and changes its copy when it changes its
+// mode; the settings hold the user's choice.
+#define TALVENOR_STRATEGY_SWITCHES(X) \
+  X(check_unsat_lhs)                  \
+  X(lemma_synthesis)                  \
+  X(lemma_synthesis_early)            \
+  X(lemma_convert)                    \
+  X(lemma_combine)                    \
+  X(lemma_split)                      \
+  X(print_proof_stats)                \
+  X(unify_without_inductive_vars)     \
+  X(mutual_induction)                 \
+  X(trivial_rule_check)               \
+  X(failure_analysis)                 \
+  X(failure_hypothesis_check)         \
+  X(failure_learning)                 \
+  X(failure_rule_check)
+
+struct strategy {
+#define TALVENOR_DECLARE_SWITCH(name) bool name = false;
+  TALVENOR_STRATEGY_SWITCHES(TALVENOR_DECLARE_SWITCH)
+#undef TALVENOR_DECLARE_SWITCH
+
+  // The switches as the settings have them now.
+  static strategy from_settings();
+  void to_settings() const;
+
+  // Each mode switches a group at once and leaves the others as they are.
+  void enable_mode_lemma_synthesis();
+  void enable_mode_lemma_synthesis_early();
+  void enable_mode_mutual_induction();
+  void enable_mode_failure_learning();
+  void enable_mode_mutual_induction_with_failure_analysis();
+  void enable_mode_check_unsat();
+  void enable_mode_check_entail_normal();
+  void enable_mode_verify_lemma();
+};
+
+// ---- mode setters: the same modes, on the settings (the user's choice) -------------
 void enable_mode_lemma_synthesis();
 void enable_mode_lemma_synthesis_early();
 void enable_mode_mutual_induction();

@@ -1,5 +1,6 @@
 // What one check carries through its search besides the goals: its deadlines
-// (one budget), the choices under way and whether refuted ones are pruned.
+// (one budget), the choices under way, whether refuted ones are pruned and
+// the strategy it runs in.
 //
 // A check makes one context; every search it starts inside (a lemma's
 // verification, an inference, a template's checks) gets the same context
@@ -10,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include "core/globals_settings.h"
 
 namespace proof {
 
@@ -95,6 +98,9 @@ struct search_context {
   // it: an interactive search, or one whose proof is printed, explores as
   // asked.
   bool prune_refuted_subgoals = false;
+  // The settings' switches when the check starts; a change of mode inside
+  // the check changes this copy only.
+  globals::strategy strategy = globals::strategy::from_settings();
 };
 
 std::shared_ptr<search_context> mk_search_context();

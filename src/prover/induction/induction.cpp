@@ -115,8 +115,9 @@ bool check_decrease_trace(const std::vector<proof::trace_item>& trace) {
   return false;
 }
 
-bool check_decreasing_condition(const proof::goal& g, const unify::unification& u) {
-  if (globals::mutual_induction) return true;
+bool check_decreasing_condition(const globals::strategy& strategy, const proof::goal& g,
+                                const unify::unification& u) {
+  if (strategy.mutual_induction) return true;
   for (const cast::heap_atom& a : u.residue)
     if (cast::is_hatom_df(a)) return true;
   return check_decrease_trace(g->trace);

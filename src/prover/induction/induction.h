@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cast/types.h"
+#include "core/globals_settings.h"
 #include "proof/types.h"
 
 namespace induction {
@@ -20,7 +21,8 @@ std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode mode,
                                                 const cast::formula& source,
                                                 const cast::formula& target,
                                                 const unify::unification& u);
-bool check_decreasing_condition(const proof::goal& g, const unify::unification& u);
+bool check_decreasing_condition(const globals::strategy& strategy, const proof::goal& g,
+                                const unify::unification& u);
 bool check_decrease_trace(const std::vector<proof::trace_item>& trace);
 bool check_potential_hypothesis(const proof::prover_state& ps, const proof::goal& g);
 bool check_potential_mutual_hypothesis(const proof::prover_state& ps, const proof::goal& g);

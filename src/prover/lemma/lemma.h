@@ -51,7 +51,7 @@ bool need_infer_lemma(prover_state& ps, const goal& g, const rules_t& rules);
 // tried, whether it can never want one, and the lemmas inferred for a goal
 // whose rules are stuck.
 bool need_infer_lemma_early(prover_state& ps, const goal& g);
-bool noneed_infer_lemma(const cast::program& prog, const goal& g);
+bool noneed_infer_lemma(const cast::program& prog, const goal& g, bool without_inductive_vars);
 std::vector<cast::lemma> infer_lemma_by_need(prover_state& ps, const goal& g, const rules_t& rules);
 std::vector<cast::lemma_template> choose_lemma_template_important(
     const prover_state& ps, const goal& g, const std::vector<cast::lemma_template>& tmpls);

@@ -121,8 +121,8 @@ bool has_convert_with_uneven_vars(const std::vector<lemma>& lms) {
 
 }  // namespace
 
-bool need_infer_lemma_early(prover_state&, const goal& g) {
-  if (globals::lemma_synthesis_early) return true;
+bool need_infer_lemma_early(prover_state& ps, const goal& g) {
+  if (ps.ctx->strategy.lemma_synthesis_early) return true;
   for (const auto& vf : views_of_both(g))
     if (cast::has_int_const_arg_vf(vf)) return true;
   return g->goal_stats.num_view_names > 1 &&
@@ -130,7 +130,7 @@ bool need_infer_lemma_early(prover_state&, const goal& g) {
          g->rhs_stats->num_hatoms >= globals::theorem_size_limit;
 }
 
-bool noneed_infer_lemma(const cast::program& prog, const goal& g) {
+bool noneed_infer_lemma(const cast::program& prog, const goal& g, bool without_inductive_vars) {
   if (g->matching_plan.empty() && g->lhs_stats->num_views >= 1 && g->rhs_stats->num_views >= 1 &&
       g->rhs_stats->fhvs.empty())
     return false;
@@ -148,7 +148,7 @@ bool noneed_infer_lemma(const cast::program& prog, const goal& g) {
         g->goal_stats.num_hatoms <= 10)
       return true;
   }
-  return !planner::find_unifying_plan(prog, g).empty();
+  return !planner::find_unifying_plan(prog, g, without_inductive_vars).empty();
 }
 
 bool need_infer_lemma(prover_state& ps, const goal& g, const rules_t& rules) {

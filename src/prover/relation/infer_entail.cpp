@@ -312,7 +312,7 @@ std::vector<infer_entail> infer_one_goal_incr_x(proof::infer_state& st, const pr
     n.lhs = lhs;
     n.rhs = rhs;
     proof::rule r = proof::mk_rule(proof::mk_rule_infer_entail(g1, ans.rdefns, sent));
-    return rule::finalize_new_goal_update_all(nprog, g1, std::move(n), r);
+    return rule::finalize_new_goal_update_all(nprog, st.ctx->strategy, g1, std::move(n), r);
   };
   auto good_only = [](const std::vector<infer_entail>& ies) {
     return lib::filter([](const infer_entail& ie) { return ie.good_lemma_tree; }, ies);
@@ -387,7 +387,8 @@ std::vector<infer_entail> infer_entailment_x(proof::infer_state& st, const progr
   const entailment sent = normalize::simplify_all_ent(prog, ent);
   const proof::goal g = proof::mk_goal_of_entail(prog, sent, st.mode);
   std::vector<cast::lemma> lemmas;
-  if (globals::lemma_synthesis && (g->lhs_stats->num_hatoms > 1 || g->rhs_stats->num_hatoms > 1)) {
+  if (st.ctx->strategy.lemma_synthesis &&
+      (g->lhs_stats->num_hatoms > 1 || g->rhs_stats->num_hatoms > 1)) {
     proof::prover_state ps = proof::mk_prover_state(prog, g, false, st.ctx);
     lemmas = infer_lemma_convert(ps, g->lhs, g->rhs);
   }

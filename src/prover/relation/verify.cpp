@@ -129,14 +129,6 @@ std::vector<heap_atom> concat_atoms(const std::vector<heap_atom>& a,
   return r;
 }
 
-// Puts the settings of lemma synthesis back however the proof ends.
-struct lemma_synthesis_mode_guard {
-  lemma_synthesis_mode_guard() = default;
-  lemma_synthesis_mode_guard(const lemma_synthesis_mode_guard&) = delete;
-  lemma_synthesis_mode_guard& operator=(const lemma_synthesis_mode_guard&) = delete;
-  ~lemma_synthesis_mode_guard() { globals::enable_mode_lemma_synthesis(); }
-};
-
 proof::goal with_mode(const proof::goal& g, proof_mode m) {
   proof::goal_node n = *g;
   n.mode = m;
@@ -170,12 +162,24 @@ bool check_potential_infer_lemma_x(const program& prog, const formula& lhs, cons
 }  // namespace
 
 proof::proof_tree verify_valid_lemma(const proof::prover_state& ps, const proof::goal& g) {
-  // The lemma-synthesis settings are in force after the proof, also when it
-  // ends by a failure.
-  lemma_synthesis_mode_guard guard;
-  globals::enable_mode_check_entail_normal();
-  proof::prover_state fresh = proof::mk_prover_state(ps.prog, g, false, ps.ctx);
-  return require_well_founded(prove_one_goal(fresh, g));
+  // The lemma is proved in the normal mode. The proof shares the check's
+  // context (its deadlines and open choices), so the mode changes there; the
+  // check goes on in lemma synthesis after the proof, also when it ends by a
+  // failure. That is not a return to the mode before: what the normal mode
+  // switched off and lemma synthesis does not switch on (early synthesis)
+  // stays off, for the rest of the check and the checks after it.
+  globals::strategy& strategy = ps.ctx->strategy;
+  strategy.enable_mode_check_entail_normal();
+  proof::proof_tree t;
+  try {
+    proof::prover_state fresh = proof::mk_prover_state(ps.prog, g, false, ps.ctx);
+    t = require_well_founded(prove_one_goal(fresh, g));
+  } catch (...) {
+    strategy.enable_mode_lemma_synthesis();
+    throw;
+  }
+  strategy.enable_mode_lemma_synthesis();
+  return t;
 }
 
 namespace {

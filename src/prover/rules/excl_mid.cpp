@@ -48,8 +48,8 @@ derivation process_rule_excluded_middle(prover_state& ps, const goal& g,
           ng.rules = c.rules;
           proof::rule_excl_mid one = r;
           one.cases = {c};
-          subgoals.push_back(
-              finalize_new_goal_update_lhs(prog, g, std::move(ng), proof::mk_rule(one)));
+          subgoals.push_back(finalize_new_goal_update_lhs(prog, ps.ctx->strategy, g, std::move(ng),
+                                                          proof::mk_rule(one)));
         }
         return proof::mk_derivation_goals(proof::mk_rule(r), g, subgoals);
       });

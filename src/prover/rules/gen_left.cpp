@@ -156,7 +156,7 @@ rules_t choose_rule_gen_left(prover_state& ps, const goal& g) {
   return debug::trace_1(
       "choose_rule_gen_left", proof::pr_gc, proof::pr_rules, g, [&]() -> rules_t {
         if (!ps.rule_filter.enabled(proof::rule_kind::GenLeft)) return {};
-        if (!globals::failure_hypothesis_check) return {};
+        if (!ps.ctx->strategy.failure_hypothesis_check) return {};
         if (!g->lhs_stats->has_direct_recur_views) return {};
         if (g->mode == globals::proof_mode::ProveUnsat &&
             g->trace_stats.trace_length > ps.threshold.max_trace_length)
@@ -183,7 +183,7 @@ derivation process_rule_gen_left(prover_state& ps, const goal& g, const proof::r
         proof::rule rl = proof::mk_rule(r);
         proof::goal_node ng = prepare_new_goal(g);
         ng.lhs = r.lhs;
-        goal sub = finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl);
+        goal sub = finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl);
         // A jump to the goal itself is no jump: the subgoal is simply proved.
         if (r.backjump && *r.backjump != g->id)
           return proof::mk_derivation_backjump(*r.backjump, rl, g, {sub});
@@ -192,7 +192,7 @@ derivation process_rule_gen_left(prover_state& ps, const goal& g, const proof::r
 }
 
 bool is_rule_gen_left_useless(prover_state& ps, const goal& g, const proof::rule_gen_left& r) {
-  if (!globals::failure_hypothesis_check) return true;
+  if (!ps.ctx->strategy.failure_hypothesis_check) return true;
   if (g->after_timeout) return true;
   // Inference and lemma verification must not change the goal they report on.
   if (g->mode != globals::proof_mode::ProveEntail && g->mode != globals::proof_mode::ProveUnsat)

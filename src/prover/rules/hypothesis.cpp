@@ -20,11 +20,9 @@ namespace rule {
 // source's left side open: the match itself, then the match extended by each
 // way the instantiated right side fixes those variables against the goal's
 // right side. Theorem application completes its matches the same way.
-std::vector<unify::unification> complete_unification(const cast::program& prog,
-                                                     const cast::formula& src_lhs,
-                                                     const cast::formula& src_rhs,
-                                                     const cast::formula& goal_rhs,
-                                                     const unify::unification& u);
+std::vector<unify::unification> complete_unification(
+    const cast::program& prog, const cast::formula& src_lhs, const cast::formula& src_rhs,
+    const cast::formula& goal_rhs, const unify::unification& u, bool without_inductive_vars);
 
 namespace {
 
@@ -36,9 +34,17 @@ class context_matcher {
   context_matcher(const cast::program& prog, const goal& g, const cast::formula& src_lhs,
                   const cast::pure_form& facts, const unify::unification& u,
                   std::vector<cast::heap_atom> atoms, std::vector<cast::heap_atom> beside,
-                  cast::vars bindable)
-      : prog_(prog), g_(g), src_lhs_(src_lhs), facts_(facts), u_(u), atoms_(std::move(atoms)),
-        beside_(std::move(beside)), bindable_(std::move(bindable)), used_(beside_.size(), false) {}
+                  cast::vars bindable, bool without_inductive_vars)
+      : prog_(prog),
+        g_(g),
+        src_lhs_(src_lhs),
+        facts_(facts),
+        u_(u),
+        atoms_(std::move(atoms)),
+        beside_(std::move(beside)),
+        bindable_(std::move(bindable)),
+        without_inductive_vars_(without_inductive_vars),
+        used_(beside_.size(), false) {}
 
   std::optional<unify::unification> run() {
     if (!search(0, unify::mk_usubst())) return std::nullopt;
@@ -65,6 +71,7 @@ class context_matcher {
   std::vector<cast::heap_atom> atoms_;
   std::vector<cast::heap_atom> beside_;
   cast::vars bindable_;
+  bool without_inductive_vars_;
   std::vector<bool> used_;
   std::vector<bool> placed_ = std::vector<bool>(atoms_.size(), false);
   std::vector<unify::atom_pair> pairs_;
@@ -119,7 +126,8 @@ class context_matcher {
     for (size_t j = 0; j < beside_.size() && !ok && steps_ <= kMaxSteps; ++j) {
       if (used_[j] || !cast::is_hatom_same_type(a, beside_[j])) continue;
       ++steps_;
-      for (const unify::usubst& t : unify::unify_hatom(prog_, a, beside_[j], bindable_, s)) {
+      for (const unify::usubst& t :
+           unify::unify_hatom(prog_, a, beside_[j], bindable_, s, without_inductive_vars_)) {
         if (!t.conflict_ssts.empty()) continue;
         used_[j] = true;
         pairs_.emplace_back(a, beside_[j]);
@@ -140,7 +148,8 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
                                                 const cast::formula& src_lhs,
                                                 const std::vector<cast::heap_atom>& context,
                                                 const cast::pure_form& facts,
-                                                const unify::unification& u) {
+                                                const unify::unification& u,
+                                                bool without_inductive_vars) {
   if (context.empty())
     return context_matcher::facts_hold(g, facts, u) ? std::optional(u) : std::nullopt;
   // The context's variables that the match left free may be bound now.
@@ -192,7 +201,7 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
   std::vector<cast::heap_atom> beside = g->consumed_hatoms;
   beside.insert(beside.end(), u.residue.begin(), u.residue.end());
   context_matcher m(prog, g, src_lhs, facts, u, std::move(atoms), std::move(beside),
-                    std::move(bindable));
+                    std::move(bindable), without_inductive_vars);
   return m.run();
 }
 
@@ -350,7 +359,7 @@ std::vector<proof::rule> pure_failure_rules(prover_state& ps, const goal& g,
     return rs;
   }
 
-  if (globals::failure_rule_check) {
+  if (ps.ctx->strategy.failure_rule_check) {
     proof::rule hr = proof::mk_rule(proof::mk_rule_hypothesis(h, u));
     rs.push_back(proof::mk_rule(proof::mk_rule_excl_mid(*mc, {hr}, h.hypothesis_id)));
   }
@@ -369,7 +378,7 @@ std::vector<proof::rule> pure_failure_rules(prover_state& ps, const goal& g,
   cast::formula w = cast::rename_var_f(rev, with_pure_part(h.lhs, cast::mk_pconj(kept)));
   std::vector<cast::pure_form> d;
   for (const cast::pure_form& c : failed) d.push_back(cast::rename_var_pf(rev, c));
-  if (globals::failure_hypothesis_check && !d.empty()) {
+  if (ps.ctx->strategy.failure_hypothesis_check && !d.empty()) {
     std::vector<cast::pure_form> lkept;
     for (const cast::pure_form& c : cast::collect_pure_conjuncts_pf(cast::extract_pf(g->lhs))) {
       bool dropped = false;
@@ -390,19 +399,23 @@ std::vector<proof::rule> pure_failure_rules(prover_state& ps, const goal& g,
 std::vector<proof::rule> hypothesis_rules(prover_state& ps, const goal& g,
                                           const proof::hypothesis& h) {
   const cast::program& prog = ps.prog;
-  std::vector<unify::unification> unfs = unify::unify_heap(prog, h.lhs, g->lhs);
+  const globals::strategy& strategy = ps.ctx->strategy;
+  std::vector<unify::unification> unfs =
+      unify::unify_heap(prog, h.lhs, g->lhs, strategy.unify_without_inductive_vars);
   std::vector<unify::unification> successes;
   for (const unify::unification& u : unify::get_unf_success(unfs))
-    if (induction::check_decreasing_condition(g, u) && is_hypothesis_decreasing(g, h, u))
+    if (induction::check_decreasing_condition(strategy, g, u) && is_hypothesis_decreasing(g, h, u))
       successes.push_back(u);
   std::vector<unify::unification> failures = unify::get_unf_failure(unfs);
 
   std::vector<proof::rule> hypos, pure_fails, conflicts;
   for (const unify::unification& s : successes) {
-    for (const unify::unification& u : complete_unification(prog, h.lhs, h.rhs, g->rhs, s)) {
+    for (const unify::unification& u : complete_unification(
+             prog, h.lhs, h.rhs, g->rhs, s, strategy.unify_without_inductive_vars)) {
       if (!unify::fits(u, g->encoded_lhs.whole())) continue;
       if (unify::unify_pure(g->mode, prog, h.lhs, g->lhs, u)) {
-        if (auto c = match_context(prog, g, h.lhs, h.context, h.context_facts, u))
+        if (auto c = match_context(prog, g, h.lhs, h.context, h.context_facts, u,
+                                   strategy.unify_without_inductive_vars))
           hypos.push_back(proof::mk_rule(proof::mk_rule_hypothesis(h, *c)));
       } else {
         for (proof::rule& r : pure_failure_rules(ps, g, h, u)) pure_fails.push_back(std::move(r));
@@ -420,11 +433,9 @@ std::vector<proof::rule> hypothesis_rules(prover_state& ps, const goal& g,
 
 }  // namespace
 
-std::vector<unify::unification> complete_unification(const cast::program& prog,
-                                                     const cast::formula& src_lhs,
-                                                     const cast::formula& src_rhs,
-                                                     const cast::formula& goal_rhs,
-                                                     const unify::unification& u) {
+std::vector<unify::unification> complete_unification(
+    const cast::program& prog, const cast::formula& src_lhs, const cast::formula& src_rhs,
+    const cast::formula& goal_rhs, const unify::unification& u, bool without_inductive_vars) {
   bool all_bound = true;
   for (const globals::var& v : cast::fv(src_lhs)) {
     bool bound = false;
@@ -440,8 +451,8 @@ std::vector<unify::unification> complete_unification(const cast::program& prog,
   cast::formula open_rhs = normalize::remove_all_qvars(goal_rhs);
   cast::vars known = cast::union_vs(cast::fv(src_rhs), cast::fv(goal_rhs));
   std::vector<cast::subst> extra;
-  for (const unify::unification& w :
-       unify::get_unf_success(unify::unify_heap(prog, inst_rhs, open_rhs))) {
+  for (const unify::unification& w : unify::get_unf_success(
+           unify::unify_heap(prog, inst_rhs, open_rhs, without_inductive_vars))) {
     cast::subst kept;
     for (const auto& [v, e] : w.correct_ssts)
       if (cast::mem_vs(v, known) && cast::subset_vs(cast::fv_exp(e), known))
@@ -490,7 +501,8 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
         // lies beside the matched atoms.
         unify::unification u{r.ssts, {}, cast::collect_hatom_hf(r.residue_hf), {}};
         std::optional<unify::unification> c =
-            match_context(prog, g, h.lhs, h.context, h.context_facts, u);
+            match_context(prog, g, h.lhs, h.context, h.context_facts, u,
+                          ps.ctx->strategy.unify_without_inductive_vars);
         if (!c) return proof::mk_derivation_unknown(proof::mk_rule(r), g);
         const cast::subst& sigma = c->correct_ssts;
         cast::formula l1 = cast::subst_f(sigma, h.lhs);
@@ -507,7 +519,8 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
             proof::update_derived_groups(g->lhs_derived_groups, {}, cast::collect_hatom(r1));
         ng.infer_assumptions.insert(ng.infer_assumptions.end(), r.iassums.begin(),
                                     r.iassums.end());
-        goal sub = finalize_new_goal_update_lhs(prog, g, std::move(ng), proof::mk_rule(r));
+        goal sub = finalize_new_goal_update_lhs(prog, ps.ctx->strategy, g, std::move(ng),
+                                                proof::mk_rule(r));
         return proof::mk_derivation_goals(proof::mk_rule(r), g, {sub});
       });
 }

@@ -57,7 +57,8 @@ derivation process_rule_infer_relation(prover_state& ps, const goal& g,
         proof::goal_node copy = *g;
         copy.infer_assumptions.push_back(r.assumption);
         proof::rule rl = proof::mk_rule(r);
-        goal closed = finalize_new_goal_update_lhs(ps.prog, g, std::move(copy), rl);
+        goal closed =
+            finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(copy), rl);
         return proof::mk_derivation_infer(rl, closed);
       });
 }

@@ -15,19 +15,19 @@ proof::goal_node prepare_new_goal(const goal& g) {
   return ng;
 }
 
-goal finalize_new_goal_update_lhs(const cast::program& prog, const goal& parent,
-                                  proof::goal_node ng, const proof::rule& r) {
+goal finalize_new_goal_update_lhs(const cast::program& prog, const globals::strategy& strategy,
+                                  const goal& parent, proof::goal_node ng, const proof::rule& r) {
   // Instances new to the proof (a lemma's conclusion, a generalisation) get
   // an identity of their own: they are smaller than nothing seen before.
   ng.lhs = cast::identify_instances(ng.lhs);
   ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
   ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
   ng.encoded_lhs = normalize::lhs_encoding::with_consumed(prog, ng.lhs, ng.consumed_hatoms);
-  return finalize_new_goal_common(prog, parent, std::move(ng), r);
+  return finalize_new_goal_common(prog, strategy, parent, std::move(ng), r);
 }
 
-goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
-                                  proof::goal_node ng, const proof::rule& r) {
+goal finalize_new_goal_update_rhs(const cast::program& prog, const globals::strategy& strategy,
+                                  const goal& parent, proof::goal_node ng, const proof::rule& r) {
   ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
   ng.goal_stats = proof::mk_goal_stats(prog, ng.lhs_stats, ng.rhs_stats);
   // The subgoal keeps its parent's mode.
@@ -35,20 +35,20 @@ goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
     ng.unproved_rhs.clear();
   else
     ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);
-  return finalize_new_goal_common(prog, parent, std::move(ng), r);
+  return finalize_new_goal_common(prog, strategy, parent, std::move(ng), r);
 }
 
-goal finalize_new_goal_update_all(const cast::program& prog, const goal& parent,
-                                  proof::goal_node ng, const proof::rule& r) {
+goal finalize_new_goal_update_all(const cast::program& prog, const globals::strategy& strategy,
+                                  const goal& parent, proof::goal_node ng, const proof::rule& r) {
   ng.lhs = cast::identify_instances(ng.lhs);
   ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
   ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
   ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);
-  return finalize_new_goal_common(prog, parent, std::move(ng), r);
+  return finalize_new_goal_common(prog, strategy, parent, std::move(ng), r);
 }
 
-goal finalize_new_goal_common(const cast::program& prog, const goal& parent, proof::goal_node ng,
-                              const proof::rule& r) {
+goal finalize_new_goal_common(const cast::program& prog, const globals::strategy& strategy,
+                              const goal& parent, proof::goal_node ng, const proof::rule& r) {
   // The item records the parent's sides: the step that led here.
   proof::trace_item item = proof::mk_trace_item(parent, r);
   ng.trace.insert(ng.trace.begin(), std::move(item));
@@ -66,8 +66,10 @@ goal finalize_new_goal_common(const cast::program& prog, const goal& parent, pro
   ng.unifying_plan.clear();
   ng.matching_plan.clear();
   auto draft = std::make_shared<const proof::goal_node>(ng);
-  ng.unifying_plan = planner::find_precise_unifying_plan(prog, draft);
-  ng.matching_plan = planner::find_matching_plan(prog, draft);
+  ng.unifying_plan =
+      planner::find_precise_unifying_plan(prog, draft, strategy.unify_without_inductive_vars);
+  ng.matching_plan =
+      planner::find_matching_plan(prog, draft, strategy.unify_without_inductive_vars);
   return std::make_shared<const proof::goal_node>(std::move(ng));
 }
 

@@ -296,11 +296,11 @@ derivation process_rule_unfold_relation(prover_state& ps, const goal& g,
         if (right) ng.rhs = cast::unfold_rform(rds, g->rhs);
         goal sub;
         if (left && right)
-          sub = finalize_new_goal_update_all(ps.prog, g, std::move(ng), rl);
+          sub = finalize_new_goal_update_all(ps.prog, ps.ctx->strategy, g, std::move(ng), rl);
         else if (left)
-          sub = finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl);
+          sub = finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl);
         else if (right)
-          sub = finalize_new_goal_update_rhs(ps.prog, g, std::move(ng), rl);
+          sub = finalize_new_goal_update_rhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl);
         else
           sub = std::make_shared<const proof::goal_node>(std::move(ng));
         return proof::mk_derivation_goals(rl, g, {sub});
@@ -314,7 +314,7 @@ derivation process_rule_emp_left(prover_state& ps, const goal& g, const proof::r
         proof::goal_node ng = prepare_new_goal(g);
         ng.lhs = normalize::simplify_emp(g->lhs);
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 
@@ -326,7 +326,7 @@ derivation process_rule_emp_right(prover_state& ps, const goal& g,
         proof::goal_node ng = prepare_new_goal(g);
         ng.rhs = normalize::simplify_emp(g->rhs);
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_rhs(ps.prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_rhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 
@@ -338,7 +338,7 @@ derivation process_rule_exists_left(prover_state& ps, const goal& g,
         proof::goal_node ng = prepare_new_goal(g);
         ng.lhs = normalize::remove_all_exists_vars(unclash_left_qvars(g));
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 
@@ -351,7 +351,7 @@ derivation process_rule_exists_right(prover_state& ps, const goal& g,
         proof::goal_node ng = prepare_new_goal(g);
         ng.rhs = normalize::simplify_exists_var_by_equal(g->rhs);
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_rhs(ps.prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_rhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 
@@ -365,7 +365,7 @@ derivation process_rule_equal_left(prover_state& ps, const goal& g,
     ng.rhs = std::move(rhs);
     // update_all keeps the parent's goal statistics and encoded left side.
     return proof::mk_derivation_goals(
-        rl, g, {finalize_new_goal_update_all(ps.prog, g, std::move(ng), rl)});
+        rl, g, {finalize_new_goal_update_all(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
   });
 }
 
@@ -377,7 +377,7 @@ derivation process_rule_drop_left(prover_state& ps, const goal& g,
         proof::goal_node ng = prepare_new_goal(g);
         ng.lhs = r.lhs;
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 
@@ -389,7 +389,7 @@ derivation process_rule_drop_right(prover_state& ps, const goal& g,
         proof::goal_node ng = prepare_new_goal(g);
         ng.rhs = r.rhs;
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_rhs(ps.prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_rhs(ps.prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/cast/types.h"
+#include "core/globals_settings.h"
 #include "proof/types.h"
 #include "proof/unification.h"
 
@@ -95,15 +96,16 @@ constexpr std::string_view rule_kind_name(proof::rule_kind k) {
 // A copy under a fresh identifier with no pre-computed rules.
 proof::goal_node prepare_new_goal(const goal& g);
 // The finalisers: recompute what depends on the replaced side(s), then the
-// common step (trace item, trace statistics, plans, no rule cache).
-goal finalize_new_goal_update_lhs(const cast::program& prog, const goal& parent,
-                                  proof::goal_node ng, const proof::rule& r);
-goal finalize_new_goal_update_rhs(const cast::program& prog, const goal& parent,
-                                  proof::goal_node ng, const proof::rule& r);
-goal finalize_new_goal_update_all(const cast::program& prog, const goal& parent,
-                                  proof::goal_node ng, const proof::rule& r);
-goal finalize_new_goal_common(const cast::program& prog, const goal& parent, proof::goal_node ng,
-                              const proof::rule& r);
+// common step (trace item, trace statistics, plans, no rule cache). The plans
+// follow the strategy of the check the goal belongs to.
+goal finalize_new_goal_update_lhs(const cast::program& prog, const globals::strategy& strategy,
+                                  const goal& parent, proof::goal_node ng, const proof::rule& r);
+goal finalize_new_goal_update_rhs(const cast::program& prog, const globals::strategy& strategy,
+                                  const goal& parent, proof::goal_node ng, const proof::rule& r);
+goal finalize_new_goal_update_all(const cast::program& prog, const globals::strategy& strategy,
+                                  const goal& parent, proof::goal_node ng, const proof::rule& r);
+goal finalize_new_goal_common(const cast::program& prog, const globals::strategy& strategy,
+                              const goal& parent, proof::goal_node ng, const proof::rule& r);
 
 // ---- axiom rules (rules/axiom.cpp, rules/infer_relation.cpp) ---------------------------
 
@@ -192,7 +194,8 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
                                                 const cast::formula& src_lhs,
                                                 const std::vector<cast::heap_atom>& context,
                                                 const cast::pure_form& facts,
-                                                const unify::unification& u);
+                                                const unify::unification& u,
+                                                bool without_inductive_vars);
 // Whether a hypothesis made at a goal on the path to `g` is applied, in
 // `u`, to an instance strictly smaller than one of that goal's: some matched
 // instance of `g` was unfolded, directly or not, from the hypothesis's.

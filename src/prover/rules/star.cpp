@@ -71,7 +71,7 @@ goal match_subgoal(prover_state& ps, const goal& g, const Rec& r, const cast::he
   ng.lhs_derived_groups = proof::remove_derived_groups(g->lhs_derived_groups, lha);
   ng.rhs_derived_groups = proof::remove_derived_groups(g->rhs_derived_groups, rha);
   ng.consumed_hatoms.push_back(lha);
-  return finalize_new_goal_update_all(prog, g, std::move(ng), proof::mk_rule(r));
+  return finalize_new_goal_update_all(prog, ps.ctx->strategy, g, std::move(ng), proof::mk_rule(r));
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ bool binds_all(const cast::subst& s, const cast::vars& vs) {
 // it proposes bindings, each giving one more candidate beside the bare match.
 std::vector<unification> complete_unification(const cast::program& prog, const cast::formula& src,
                                               const cast::formula& src_rhs,
-                                              const cast::formula& goal_rhs,
-                                              const unification& u) {
+                                              const cast::formula& goal_rhs, const unification& u,
+                                              bool without_inductive_vars) {
   if (binds_all(u.correct_ssts, cast::fv(src))) return {u};
   cast::formula inst = cast::subst_f(u.correct_ssts, src_rhs);
   cast::formula inst_open = normalize::remove_all_qvars(inst);
@@ -48,7 +48,8 @@ std::vector<unification> complete_unification(const cast::program& prog, const c
   for (const cast::var& v : cast::fv(inst))
     if (!cast::mem_vs(v, visible)) visible.push_back(v);
   std::vector<cast::subst> extra;
-  for (const unification& w : unify::get_unf_success(unify::unify_heap(prog, inst_open, rhs_open))) {
+  for (const unification& w : unify::get_unf_success(
+           unify::unify_heap(prog, inst_open, rhs_open, without_inductive_vars))) {
     cast::subst kept;
     for (const auto& binding : w.correct_ssts) {
       if (!cast::mem_vs(binding.first, visible)) continue;
@@ -109,14 +110,17 @@ rules_t apply_theorem_left(prover_state& ps, const goal& g, const proof::theorem
   rules_t thm_rules, em_rules;
   if (!in_scope(g, th)) return thm_rules;
   std::vector<unification> unfs;
-  for (const unification& u : unify::get_unf_success(unify::unify_heap(prog, th.lhs, g->lhs))) {
-    auto cs = complete_unification(prog, th.lhs, th.rhs, g->rhs, u);
+  const bool without_inductive_vars = ps.ctx->strategy.unify_without_inductive_vars;
+  for (const unification& u :
+       unify::get_unf_success(unify::unify_heap(prog, th.lhs, g->lhs, without_inductive_vars))) {
+    auto cs = complete_unification(prog, th.lhs, th.rhs, g->rhs, u, without_inductive_vars);
     unfs.insert(unfs.end(), cs.begin(), cs.end());
   }
   for (const unification& u : unfs) {
     if (!unify::fits(u, g->encoded_lhs.whole())) continue;
     if (unify::unify_pure(g->mode, prog, th.lhs, g->lhs, u)) {
-      if (auto c = match_context(prog, g, th.lhs, th.context, th.context_facts, u))
+      if (auto c = match_context(prog, g, th.lhs, th.context, th.context_facts, u,
+                                 without_inductive_vars))
         thm_rules.push_back(proof::mk_rule(proof::mk_rule_theorem(th, *c, true)));
       continue;
     }
@@ -152,7 +156,8 @@ rules_t apply_theorem_right(prover_state& ps, const goal& g, const proof::theore
   // binds such a variable would prove, say, ls(a, b) |- ls(a, c) * ls(c, b)
   // for every c from ls(x, y) |- exists z. ls(x, z) * ls(z, y).
   const cast::vars bound_in_rhs = th.rhs_stats->qvars;
-  for (const unification& u : unify::get_unf_success(unify::unify_heap(ps.prog, src, tgt))) {
+  for (const unification& u : unify::get_unf_success(
+           unify::unify_heap(ps.prog, src, tgt, ps.ctx->strategy.unify_without_inductive_vars))) {
     bool picks_witness = false;
     for (const auto& binding : u.correct_ssts)
       if (cast::mem_vs(binding.first, bound_in_rhs)) picks_witness = true;
@@ -197,14 +202,15 @@ rules_t choose_theorems(prover_state& ps, const goal& g) {
     auto tlv = defns_of(prog, views_of(th.lhs_stats));
     auto trv = defns_of(prog, views_of(th.rhs_stats));
     if (!globals::mem_ss(th.name, rused) && related_defns(gv, trv)) left_cands.push_back(th);
-    if (!globals::mutual_induction && !globals::mem_ss(th.name, lused) && related_defns(glv, tlv))
+    if (!ps.ctx->strategy.mutual_induction && !globals::mem_ss(th.name, lused) &&
+        related_defns(glv, tlv))
       right_cands.push_back(th);
   }
 
   rules_t left_rules;
   for (const proof::theorem& th : left_cands) {
     // Under mutual induction a few lemma applications are enough choice.
-    if (globals::mutual_induction && left_rules.size() >= 3) return left_rules;
+    if (ps.ctx->strategy.mutual_induction && left_rules.size() >= 3) return left_rules;
     rules_t rs = apply_theorem_left(ps, g, th);
     left_rules.insert(left_rules.end(), rs.begin(), rs.end());
   }
@@ -241,9 +247,9 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
           // lemma's proof only within its scope and beside its context.
           unification u{r.ssts, {}, cast::collect_hatom_hf(r.residue_hf), {}};
           std::optional<unification> c =
-              in_scope(g, th)
-                  ? match_context(prog, g, th.lhs, th.context, th.context_facts, u)
-                  : std::nullopt;
+              in_scope(g, th) ? match_context(prog, g, th.lhs, th.context, th.context_facts, u,
+                                              ps.ctx->strategy.unify_without_inductive_vars)
+                              : std::nullopt;
           if (!c) return proof::mk_derivation_unknown(rl, g);
           cast::formula rhs_fresh = cast::rename_all_qvars(th.rhs);
           cast::formula rhs_marked = cast::change_origin(cast::heap_org::HorgTheorem, rhs_fresh);
@@ -257,7 +263,7 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
           ng.lhs_derived_groups =
               proof::update_derived_groups(g->lhs_derived_groups, {}, cast::collect_hatom(rp));
           return proof::mk_derivation_goals(
-              rl, g, {finalize_new_goal_update_lhs(prog, g, std::move(ng), rl)});
+              rl, g, {finalize_new_goal_update_lhs(prog, ps.ctx->strategy, g, std::move(ng), rl)});
         }
         cast::formula lhs_fresh = cast::rename_all_qvars(th.lhs);
         cast::formula lhs_marked = cast::change_origin(cast::heap_org::HorgTheorem, lhs_fresh);
@@ -270,7 +276,7 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
         cast::formula body = cast::mk_hstar_f_pf(cast::mk_hstar_f_hf(lp, r.residue_hf), pf);
         ng.rhs = normalize::simplify_all(cast::mk_fexists(extra, cast::mk_qform(qs, body)));
         return proof::mk_derivation_goals(
-            rl, g, {finalize_new_goal_update_rhs(prog, g, std::move(ng), rl)});
+            rl, g, {finalize_new_goal_update_rhs(prog, ps.ctx->strategy, g, std::move(ng), rl)});
       });
 }
 

@@ -137,8 +137,8 @@ derivation process_rule_view_left(prover_state& ps, const goal& g, const proof::
           // The subgoal's trace names the one case it stands for.
           proof::rule_view_left one = r;
           one.cases = {c};
-          subs.push_back(
-              finalize_new_goal_update_lhs(ps.prog, g, std::move(ng), proof::mk_rule(one)));
+          subs.push_back(finalize_new_goal_update_lhs(ps.prog, ps.ctx->strategy, g, std::move(ng),
+                                                      proof::mk_rule(one)));
         }
         return proof::mk_derivation_goals(proof::mk_rule(r), g, subs);
       });
@@ -153,7 +153,8 @@ derivation process_rule_view_right(prover_state& ps, const goal& g,
         ng.rhs = r.case_.unfolded;  // case_: "case"
         ng.rhs_derived_groups = proof::update_derived_groups(
             g->rhs_derived_groups, {cast::HView{r.view}}, cast::collect_hatom(r.case_.case_form));
-        goal sub = finalize_new_goal_update_rhs(ps.prog, g, std::move(ng), proof::mk_rule(r));
+        goal sub = finalize_new_goal_update_rhs(ps.prog, ps.ctx->strategy, g, std::move(ng),
+                                                proof::mk_rule(r));
         return proof::mk_derivation_goals(proof::mk_rule(r), g, {sub});
       });
 }
@@ -165,7 +166,7 @@ bool is_rule_view_left_useless(prover_state& ps, const goal& g, const proof::rul
         const cast::view_form& vf = r.view;
         if (proof::has_derived_group_contain_hatom(ps, g->lhs_derived_groups, cast::HView{vf}))
           return true;
-        if (globals::mutual_induction) {
+        if (ps.ctx->strategy.mutual_induction) {
           cast::vars vs = view_vars(vf);
           if (!vs.empty() && !cast::intersected_vs(vs, g->rhs_stats->fvs)) return true;
         }

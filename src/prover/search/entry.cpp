@@ -163,6 +163,15 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       cast::is_false_f(rhs) ? globals::proof_mode::ProveUnsat : globals::proof_mode::ProveEntail;
   goal g = proof::mk_goal(prog, lhs, rhs, mode);
   prover_state ps = proof::mk_prover_state(prog, g, interactive, proof::mk_search_context());
+  globals::strategy& strategy = ps.ctx->strategy;
+  // The mode a check ends in is the one the next command of the file starts
+  // in (a staged check that proves its goal at once leaves lemma synthesis
+  // off for the checks after it), so the settings take the check's strategy
+  // back, however the check ends.
+  struct write_back {
+    const globals::strategy& s;
+    ~write_back() { s.to_settings(); }
+  } strategy_to_settings{strategy};
   const proof::formula_stats& L = g->lhs_stats;
   const proof::formula_stats& R = g->rhs_stats;
   // An invalid entailment can keep the search busy for a long time before
@@ -204,28 +213,28 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
     return prove_root(ps, pg);
   };
   proof_tree pt;
-  if (globals::mutual_induction && (L->num_indirect_views > 1 || !globals::failure_analysis)) {
-    globals::enable_mode_mutual_induction();
+  if (strategy.mutual_induction && (L->num_indirect_views > 1 || !strategy.failure_analysis)) {
+    strategy.enable_mode_mutual_induction();
     // The mode's announcement on the output (no line break); the editions
     // that mute the debug printers say nothing.
     debug::print("AA");
     pt = prove(g);
-  } else if (globals::failure_analysis) {
-    globals::enable_mode_failure_learning();
+  } else if (strategy.failure_analysis) {
+    strategy.enable_mode_failure_learning();
     pt = prove(g);
-  } else if (globals::lemma_synthesis && need_infer_lemma_early(ps, g)) {
-    globals::enable_mode_lemma_synthesis();
+  } else if (strategy.lemma_synthesis && need_infer_lemma_early(ps, g)) {
+    strategy.enable_mode_lemma_synthesis();
     proof::goal_node copy = *g;
     copy.after_timeout = true;
     pt = prove(std::make_shared<const proof::goal_node>(std::move(copy)));
-  } else if (globals::lemma_synthesis) {
+  } else if (strategy.lemma_synthesis) {
     debug::hprint("CHECK ENTAILMENT NORMALLY", proof::pr_g, g);
-    globals::enable_mode_check_entail_normal();
+    strategy.enable_mode_check_entail_normal();
     if (!ps.interactive) {
       proof::reset_pstate_timeout(ps, staged_time_limit(L->num_views + R->num_views));
     }
     pt = prove(g);
-    globals::enable_mode_check_unsat();
+    strategy.enable_mode_check_unsat();
     if (!refuted && !proof::is_valid_ptree(pt)) {
       goal ug = proof::mk_unsat_goal(prog, g->lhs);
       debug::hprint("CHECK UNSAT LHS: ", proof::pr_g, ug);
@@ -233,7 +242,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       pt = prove_root(ps, ug);
     }
     if (!proof::is_valid_ptree(pt)) {
-      globals::enable_mode_lemma_synthesis();
+      strategy.enable_mode_lemma_synthesis();
       if (!refuted) {
         debug::pprint("Timeout when checking entailment. Start to infer lemma");
         reset_index_vars();
@@ -244,7 +253,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       }
     }
   } else {
-    globals::enable_mode_check_entail_normal();
+    strategy.enable_mode_check_entail_normal();
     pt = prove(g);
   }
   // Invalid is answered only with a counter-model that the exhaustive
@@ -357,7 +366,7 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt) {
     s += "       + Lemma-combine runtime: " + pr_seconds(rt[2]) + "\n";
     debug::detail::print_raw(s + "\n");
   }
-  if (globals::print_proof_stats) {
+  if (ps.ctx->strategy.print_proof_stats) {
     using counts = std::tuple<int64_t, int64_t, int64_t>;
     proof::ptcore_fold_visitor<counts> fv;
     fv.visit_rule = [](const counts& acc, const proof::rule& r) -> std::optional<counts> {

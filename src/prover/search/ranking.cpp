@@ -197,7 +197,10 @@ class ranker {
     return *p.same_args;
   }
   int64_t plan_length(goal_profile& p) {
-    if (!p.plan_length) p.plan_length = to_int(planner::find_unifying_plan(ps_.prog, p.g).size());
+    if (!p.plan_length)
+      p.plan_length = to_int(
+          planner::find_unifying_plan(ps_.prog, p.g, ps_.ctx->strategy.unify_without_inductive_vars)
+              .size());
     return *p.plan_length;
   }
   const derivation& hooked_derivation(goal_profile& p) {

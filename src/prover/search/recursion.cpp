@@ -66,8 +66,8 @@ bool generalises(prover_state& ps, const goal& target, const proof::proof_tree_c
   // may stand for anything, unless the conclusion speaks of it.
   cast::vars open = cast::diff_vs(cast::fv(general->lhs), cast::fv(target->lhs));
   if (cast::intersected_vs(open, cast::fv(target->rhs))) return false;
-  for (const unify::unification& w :
-       unify::get_unf_success(unify::unify_heap(ps.prog, general->lhs, target->lhs))) {
+  for (const unify::unification& w : unify::get_unf_success(unify::unify_heap(
+           ps.prog, general->lhs, target->lhs, ps.ctx->strategy.unify_without_inductive_vars))) {
     if (!w.residue.empty()) continue;
     bool same_instances = true;
     for (const auto& [own, tag] : proof::mk_matched_tags(w)) same_instances &= own == tag;
@@ -87,10 +87,10 @@ proof_tree proof_by_generalisation(const goal& target, const proof_tree& marked)
                                      proof::get_ptree_heur(marked));
 }
 
-std::vector<proof::hypothesis> collect_mutual_hypos(const goal& g,
+std::vector<proof::hypothesis> collect_mutual_hypos(const prover_state& ps, const goal& g,
                                                     const std::vector<proof::proof_tree_core>& cs) {
   std::vector<proof::hypothesis> hs;
-  if (!globals::mutual_induction || g->mode != globals::proof_mode::ProveEntail) return hs;
+  if (!ps.ctx->strategy.mutual_induction || g->mode != globals::proof_mode::ProveEntail) return hs;
   for (const auto& c : cs)
     for (const auto& h : c->core_hypotheses) {
       bool seen = std::any_of(hs.begin(), hs.end(), [&](const proof::hypothesis& x) {
@@ -268,7 +268,7 @@ proof_tree prove_one_goal(prover_state& ps, const goal& g) {
       imsg(ps, "FOUND A TRIVIAL RULE: ", [&] { return proof::pr_rules({*tr}); });
       return process_candidate_rules(ps, g, {*tr});
     }
-    if (!noneed_infer_lemma(ps.prog, g)) {
+    if (!noneed_infer_lemma(ps.prog, g, ps.ctx->strategy.unify_without_inductive_vars)) {
       std::vector<cast::lemma> lemmas = infer_lemma_by_need(ps, g, rules);
       if (!lemmas.empty()) {
         goal g2 = update_inferred_lemmas_mode_need(ps, lemmas, g);
@@ -352,7 +352,7 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
   for (const goal& sg : sorted) {
     proof::goal_node copy = *sg;
     copy.infer_assumptions = join_assumptions(sg->infer_assumptions, assums, true);
-    std::vector<proof::hypothesis> mh = collect_mutual_hypos(g, cores);
+    std::vector<proof::hypothesis> mh = collect_mutual_hypos(ps, g, cores);
     copy.hypotheses.insert(copy.hypotheses.end(), mh.begin(), mh.end());
     goal sgc = std::make_shared<const proof::goal_node>(std::move(copy));
     proof_tree t = [&] {
@@ -406,10 +406,10 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
   switch (result) {
     case outcome::Proved: {
       std::vector<proof::hypothesis> hyps;
-      if (globals::mutual_induction && proof::is_rule_induction(r) &&
+      if (ps.ctx->strategy.mutual_induction && proof::is_rule_induction(r) &&
           induction::check_potential_mutual_hypothesis(ps, g))
         hyps.push_back(proof::mk_hypothesis(ps.prog, g));
-      std::vector<proof::hypothesis> mh = collect_mutual_hypos(g, cores);
+      std::vector<proof::hypothesis> mh = collect_mutual_hypos(ps, g, cores);
       hyps.insert(hyps.end(), mh.begin(), mh.end());
       status = proof::PtValid{proof::mk_proof_tree_core(g, r, cores, {}, hyps)};
       break;
@@ -430,7 +430,7 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
 constexpr size_t kCounterTheoremsKept = 256;
 
 void update_mutual_hypotheses(prover_state& ps, const goal& g, const proof_tree& pt) {
-  if (!globals::mutual_induction) return;
+  if (!ps.ctx->strategy.mutual_induction) return;
   const proof::ptree_status& st = status_of(pt);
   if (const auto* v = std::get_if<proof::PtValid>(&st)) {
     std::string name = "ent_" + std::to_string(g->id);

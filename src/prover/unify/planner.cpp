@@ -42,7 +42,8 @@ proof::plan traced(const char* name, const proof::goal& g, F&& body) {
 
 }  // namespace
 
-proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g) {
+proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g,
+                               bool without_inductive_vars) {
   return traced("find_unifying_plan", g, [&]() -> proof::plan {
     if (too_large(g)) return {};
     const auto& l = g->lhs_stats;
@@ -50,7 +51,8 @@ proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g) 
     if (l->num_datas > r->num_datas || l->num_views > r->num_views) return {};
     if (!uses_only(l->data_names, r->data_names) || !uses_only(l->view_names, r->view_names))
       return {};
-    auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(r), {}, l->fvs, unify::usubst{});
+    auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(r), {}, l->fvs, unify::usubst{},
+                                    without_inductive_vars);
     proof::plan p;
     for (auto& u : unfs)
       if (u.conflict_ssts.empty() && u.residue.empty()) p.push_back(std::move(u));
@@ -58,25 +60,27 @@ proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g) 
   });
 }
 
-proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::goal& g) {
+proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::goal& g,
+                                       bool without_inductive_vars) {
   return traced("find_precise_unifying_plan", g, [&]() -> proof::plan {
     if (too_large(g) || !same_shape(g)) return {};
     const auto& l = g->lhs_stats;
     // heap_fvs: the free variables of the side's heap part, existential ones
     // included
     auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(g->rhs_stats), {}, l->heap_fvs,
-                                    unify::usubst{});
+                                    unify::usubst{}, without_inductive_vars);
     return unify::get_unf_success(unfs);
   });
 }
 
-proof::plan find_matching_plan(const cast::program& prog, const proof::goal& g) {
+proof::plan find_matching_plan(const cast::program& prog, const proof::goal& g,
+                               bool without_inductive_vars) {
   return traced("find_matching_plan", g, [&]() -> proof::plan {
     if (too_large(g) || !same_shape(g)) return {};
     // The right side's atoms are the ones matched, onto the left side's.
     const auto& r = g->rhs_stats;
     auto unfs = unify::unify_hatoms(prog, atoms_of(r), atoms_of(g->lhs_stats), {}, r->heap_fvs,
-                                    unify::usubst{});
+                                    unify::usubst{}, without_inductive_vars);
     return unify::get_unf_success(unfs);
   });
 }

@@ -83,10 +83,13 @@ exp checked_sub_exp(const exp& e1, const exp& e2, const char* where) {
 
 struct budget {
   int64_t left;
+  bool without_inductive_vars;
   bool capped = false;
 };
 
-budget new_budget() { return budget{std::max<int64_t>(1, max_orderings)}; }
+budget new_budget(bool without_inductive_vars) {
+  return budget{std::max<int64_t>(1, max_orderings), without_inductive_vars};
+}
 
 void close_budget(const budget& b) {
   if (b.capped) ++prover::stats().capped_enumerations;
@@ -243,7 +246,7 @@ std::vector<usubst> hatom_core(const cast::program& prog, const heap_atom& a1,
         rest.emplace_back(args1[i], args2[i]);
     }
     pairs.insert(pairs.end(), rest.begin(), rest.end());
-    if (!globals::unify_without_inductive_vars)
+    if (!bd.without_inductive_vars)
       inductive = cast::get_view_inductive_vars(prog.prog_view_defns, v1->vf);
   } else {
     return {};
@@ -527,9 +530,10 @@ std::vector<usubst> unify_exp(const exp& e1, const exp& e2, const vars& bindable
 
 // ---- atoms and heaps ---------------------------------------------------------------------------
 
-std::vector<usubst> unify_hatom(const cast::program& prog, const heap_atom& a1,
-                                const heap_atom& a2, const vars& bindable, const usubst& u) {
-  budget bd = new_budget();
+std::vector<usubst> unify_hatom(const cast::program& prog, const heap_atom& a1, const heap_atom& a2,
+                                const vars& bindable, const usubst& u,
+                                bool without_inductive_vars) {
+  budget bd = new_budget(without_inductive_vars);
   auto r = hatom_traced(prog, a1, a2, bindable, u, bd);
   close_budget(bd);
   return r;
@@ -539,8 +543,8 @@ std::vector<unification> unify_hatoms(const cast::program& prog,
                                       const std::vector<heap_atom>& sources,
                                       const std::vector<heap_atom>& targets,
                                       const std::vector<atom_pair>& pairs, const vars& bindable,
-                                      const usubst& u) {
-  budget bd = new_budget();
+                                      const usubst& u, bool without_inductive_vars) {
+  budget bd = new_budget(without_inductive_vars);
   auto r = hatoms_rec(prog, sources, targets, pairs, bindable, u, bd);
   close_budget(bd);
   return r;
@@ -558,7 +562,7 @@ std::vector<unification> dedup_unfs(const std::vector<unification>& unfs) {
 }
 
 std::vector<unification> unify_heap(const cast::program& prog, const cast::formula& f1,
-                                    const cast::formula& f2) {
+                                    const cast::formula& f2, bool without_inductive_vars) {
   return debug::trace_2(
       "unify_heap", cast::pr_f, cast::pr_f, pr_unfs, f1, f2, [&]() -> std::vector<unification> {
         const auto* b1 = cast::as<cast::FBase>(f1);
@@ -572,7 +576,8 @@ std::vector<unification> unify_heap(const cast::program& prog, const cast::formu
         std::vector<heap_atom> sources = order_atoms(vfs1, dfs1);
         std::vector<heap_atom> targets = order_atoms(vfs2, dfs2);
         vars bindable = cast::diff_vs(cast::fv(f1), cast::fv(f2));
-        auto unfs = dedup_unfs(unify_hatoms(prog, sources, targets, {}, bindable, usubst{}));
+        auto unfs = dedup_unfs(
+            unify_hatoms(prog, sources, targets, {}, bindable, usubst{}, without_inductive_vars));
         auto ok = get_unf_success(unfs);
         if (!ok.empty()) return ok;
         // No variable may be in conflict twice.

@@ -73,10 +73,11 @@ TEST_F(InductionChecks, DecreasingConditionResidueAndMutualInduction) {
   unify::unification view_residue{{}, {}, {cast::mk_hview("ls", {cast::exp_zero()})}, {}};
   unify::unification cell_residue{
       {}, {}, {cast::mk_hdata(cast::mk_null(globals::no_pos()), "node", {cast::exp_zero()})}, {}};
-  EXPECT_FALSE(induction::check_decreasing_condition(g, view_residue));
-  EXPECT_TRUE(induction::check_decreasing_condition(g, cell_residue));
-  globals::mutual_induction = true;
-  EXPECT_TRUE(induction::check_decreasing_condition(g, view_residue));
+  globals::strategy s;
+  EXPECT_FALSE(induction::check_decreasing_condition(s, g, view_residue));
+  EXPECT_TRUE(induction::check_decreasing_condition(s, g, cell_residue));
+  s.mutual_induction = true;
+  EXPECT_TRUE(induction::check_decreasing_condition(s, g, view_residue));
 }
 
 TEST_F(InductionChecks, PotentialHypothesis) {

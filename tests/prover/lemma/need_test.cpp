@@ -66,9 +66,9 @@ TEST_F(NeedTest, EarlyTest) {
   auto g0 = goal_of(l, 0);
   auto ps = proof::mk_prover_state(l.prog, g0);
   EXPECT_FALSE(prover::need_infer_lemma_early(ps, g0));
-  globals::lemma_synthesis_early = true;
+  ps.ctx->strategy.lemma_synthesis_early = true;
   EXPECT_TRUE(prover::need_infer_lemma_early(ps, g0));
-  globals::lemma_synthesis_early = false;
+  ps.ctx->strategy.lemma_synthesis_early = false;
   // null is a constant but not an integer one
   EXPECT_FALSE(prover::need_infer_lemma_early(ps, goal_of(l, 1)));
 }
@@ -78,9 +78,9 @@ TEST_F(NeedTest, NoNeedWhenOnePredicateAndSmall) {
       "checkentail ls(x, y) * ls(y, z) |- ls(x, z);\n"
       "checkentail ls(x, y) * ls(y, z) |- (exists a, b. lsr(a, b));\n");
   // one predicate, pure part true, few atoms: no lemma wanted
-  EXPECT_TRUE(prover::noneed_infer_lemma(l.prog, goal_of(l, 0)));
+  EXPECT_TRUE(prover::noneed_infer_lemma(l.prog, goal_of(l, 0), false));
   // no matching plan and a right side whose heap variables are all bound
-  EXPECT_FALSE(prover::noneed_infer_lemma(l.prog, goal_of(l, 1)));
+  EXPECT_FALSE(prover::noneed_infer_lemma(l.prog, goal_of(l, 1), false));
 }
 
 lemma_template tmpl(const cast::formula& l, const cast::formula& r, lemma_typ k) {

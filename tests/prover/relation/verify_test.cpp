@@ -74,15 +74,15 @@ TEST_F(VerifyTest, BasicModeVerdicts) {
   // premise that the ends differ it is proved.
   for (const row& r : {row{"true", "infer basic: invalid ptree", true, 0},
                        row{"a != b", "infer basic: GOOD!", false, 1}}) {
-    globals::lemma_synthesis = false;
     proof::infer_state st = state_of(c);
+    st.ctx->strategy.lemma_synthesis = false;
     proof::verify_ifent v = verify(st, c, {defn("R", r.body)});
     EXPECT_EQ(v.msg, r.msg) << r.body;
     EXPECT_EQ(v.continue_flag, r.cont) << r.body;
     ASSERT_EQ(v.ifents.size(), r.ifents) << r.body;
     EXPECT_TRUE(st.failed.empty()) << "only a stop is remembered";
-    // The verification proof leaves the lemma-synthesis settings in force.
-    EXPECT_TRUE(globals::lemma_synthesis);
+    // The check goes on in lemma synthesis after the verification proof.
+    EXPECT_TRUE(st.ctx->strategy.lemma_synthesis);
     if (r.ifents == 1) {
       const proof::infer_entail& ie = v.ifents[0];
       ASSERT_TRUE(ie.proof_tree.has_value());

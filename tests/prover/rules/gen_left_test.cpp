@@ -241,10 +241,10 @@ TEST_F(GenLeftUseless, OnlyProvingEntailmentsAndUnsatKeepIt) {
     auto g = with(g0, [&](proof::goal_node& n) { n.mode = c.mode; });
     EXPECT_EQ(rule::is_rule_gen_left_useless(ps, g, r), c.useless) << globals::pr_proof_mode(c.mode);
   }
-  // after a time-out, and whenever the setting is off
+  // after a time-out, and whenever the switch is off
   auto late = with(g0, [&](proof::goal_node& n) { n.after_timeout = true; });
   EXPECT_TRUE(rule::is_rule_gen_left_useless(ps, late, r));
-  globals::failure_hypothesis_check = false;
+  ps.ctx->strategy.failure_hypothesis_check = false;
   EXPECT_TRUE(rule::is_rule_gen_left_useless(ps, g0, r));
 }
 

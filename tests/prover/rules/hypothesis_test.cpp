@@ -139,8 +139,8 @@ TEST_F(RuleHypothesis, PureMismatchGivesOnlyABackJumpingWeakening) {
 
   // Under failure analysis the split and the in-place weakening come first.
   globals::backjump = true;
-  globals::failure_rule_check = true;
-  globals::failure_hypothesis_check = true;
+  ps.ctx->strategy.failure_rule_check = true;
+  ps.ctx->strategy.failure_hypothesis_check = true;
   rs = rule::choose_rule_hypothesis(ps, sg);
   ASSERT_EQ(rs.size(), 3u) << proof::pr_rules(rs);
   const auto& em = std::get<proof::rule_excl_mid>(rs[0]->v);
@@ -254,7 +254,8 @@ checkentail u -> node{b} * ls(v, u) |- ls(v, b);
     auto unfs = unify::get_unf_success(unify::unify_heap(prog, h.lhs, b->lhs));
     EXPECT_EQ(unfs.size(), 1u) << proof::pr_g(b);
     return !unfs.empty() &&
-           rule::match_context(prog, b, h.lhs, h.context, h.context_facts, unfs[0]).has_value();
+           rule::match_context(prog, b, h.lhs, h.context, h.context_facts, unfs[0], false)
+               .has_value();
   };
   // ls(b, c) beside, and c != v known: the context binds c and holds.
   EXPECT_TRUE(applies(with_consumed(goal_of(prog, 2), consumed)));

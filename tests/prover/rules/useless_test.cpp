@@ -62,8 +62,8 @@ TEST_F(RuleUseless, GeneralisationAndTheoremGoToTheirTests) {
   auto g = goal_of(prog, "lsr(a, null) & c > 1 |- ls(a, null)");
   auto ps = proof::mk_prover_state(prog, g);
   auto gen = proof::mk_rule(proof::mk_rule_gen_left(g->lhs, true));
-  EXPECT_TRUE(rule::is_rule_useless(ps, g, {gen}, gen));  // the setting is off by default
-  globals::failure_hypothesis_check = true;
+  EXPECT_TRUE(rule::is_rule_useless(ps, g, {gen}, gen));  // the switch is off by default
+  ps.ctx->strategy.failure_hypothesis_check = true;
   EXPECT_FALSE(rule::is_rule_useless(ps, g, {gen}, gen));
 
   const auto& th = find_theorem(ps, "tail_to_head");

@@ -45,13 +45,14 @@ checkentail emp & a = b |- emp;
 enum class fin { lhs, rhs, all };
 
 goal finish(const cast::program& prog, fin f, const goal& p, goal_node ng, const proof::rule& r) {
+  const globals::strategy s = globals::strategy::from_settings();
   switch (f) {
     case fin::lhs:
-      return rule::finalize_new_goal_update_lhs(prog, p, std::move(ng), r);
+      return rule::finalize_new_goal_update_lhs(prog, s, p, std::move(ng), r);
     case fin::rhs:
-      return rule::finalize_new_goal_update_rhs(prog, p, std::move(ng), r);
+      return rule::finalize_new_goal_update_rhs(prog, s, p, std::move(ng), r);
     case fin::all:
-      return rule::finalize_new_goal_update_all(prog, p, std::move(ng), r);
+      return rule::finalize_new_goal_update_all(prog, s, p, std::move(ng), r);
   }
   return nullptr;
 }
@@ -92,7 +93,8 @@ TEST_F(NewGoalTest, AThrownAwayCopyStillUsesUpItsIdentifier) {
   int64_t a = rule::prepare_new_goal(p).id;
   int64_t b = rule::prepare_new_goal(p).id;
   goal_node ng = rule::prepare_new_goal(p);
-  goal sg = rule::finalize_new_goal_update_lhs(src.prog, p, std::move(ng), emp_left(p->lhs));
+  goal sg = rule::finalize_new_goal_update_lhs(src.prog, globals::strategy::from_settings(), p,
+                                               std::move(ng), emp_left(p->lhs));
   EXPECT_LT(a, b);
   EXPECT_LT(b, sg->id);
 }

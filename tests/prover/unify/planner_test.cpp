@@ -85,7 +85,8 @@ TEST(Planner, RootGoalsHaveNoPlansDerivedGoalsDo) {
   EXPECT_TRUE(root->unifying_plan.empty());
   proof::goal_node ng = rule::prepare_new_goal(root);
   proof::rule r = proof::mk_rule(proof::mk_rule_equal_left(ent.ent_lhs));
-  proof::goal sub = rule::finalize_new_goal_update_lhs(l.prog, root, ng, r);
+  proof::goal sub =
+      rule::finalize_new_goal_update_lhs(l.prog, globals::strategy::from_settings(), root, ng, r);
   EXPECT_EQ(sub->matching_plan.size(), 1u);
   EXPECT_EQ(sub->unifying_plan.size(), 1u);
 }

@@ -114,24 +114,18 @@ std::vector<cast::exp> incoming_exps(const std::vector<cast::view_defn>& vds, co
 class exp_index {
  public:
   void add(const cast::exp& e) {
-    if (auto k = key(e))
+    if (auto k = cast::simple_exp_key(e))
       simple_.insert(*k);
     else
       others_.push_back(e);
   }
   bool has(const cast::exp& e) const {
-    if (auto k = key(e)) return simple_.count(*k) > 0;
+    if (auto k = cast::simple_exp_key(e)) return simple_.count(*k) > 0;
     return std::any_of(others_.begin(), others_.end(),
                        [&](const cast::exp& x) { return cast::eq_exp(x, e); });
   }
 
  private:
-  static std::optional<std::string> key(const cast::exp& e) {
-    if (const auto* v = cast::as<cast::Var>(e)) return "v" + v->v.name;
-    if (cast::is<cast::NullConst>(e)) return std::string("n");
-    if (const auto* c = cast::as<cast::IConst>(e)) return "i" + std::to_string(c->value);
-    return std::nullopt;
-  }
   std::unordered_set<std::string> simple_;
   std::vector<cast::exp> others_;
 };

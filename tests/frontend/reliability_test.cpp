@@ -163,16 +163,22 @@ std::vector<pid_t> pids_in(const std::string& file) {
   return pids;
 }
 
+// A stand-in "z3" in `dir`: the shell `body`, with the real solver in
+// $REAL. It notes its pid, which leads the group of everything it starts.
+void write_standin(const std::string& dir, const std::string& body) {
+  const std::string real = testsupport::find_in_path("z3");
+  ASSERT_FALSE(real.empty());
+  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nREAL='" +
+                                           real + "'\n" + body);
+  chmod((dir + "/z3").c_str(), 0755);
+}
+
 // A stop signal while the interactive search waits for the user's choice
 // on an input that stays open and silent ends the run at once, with the
 // signal, and takes the solver along.
 TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
   std::string dir = testsupport::make_temp_dir();
-  const std::string real = testsupport::find_in_path("z3");
-  ASSERT_FALSE(real.empty());
-  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nexec \"" +
-                                           real + "\" \"$@\"\n");
-  chmod((dir + "/z3").c_str(), 0755);
+  write_standin(dir, "exec \"$REAL\" \"$@\"\n");
   testsupport::write_file(
       dir + "/ls.ss",
       program_fixture::kLists + "checkentail ls(x, y) * y -> node{null} |- ls(x, null);\n");
@@ -205,11 +211,7 @@ TEST(Signals, StopWhileWaitingForAnInteractiveAnswer) {
 // the run within moments all the same, and takes the solver along.
 TEST(Signals, StopDuringTheLookAtALongLeftSide) {
   std::string dir = testsupport::make_temp_dir();
-  const std::string real = testsupport::find_in_path("z3");
-  ASSERT_FALSE(real.empty());
-  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nexec \"" +
-                                           real + "\" \"$@\"\n");
-  chmod((dir + "/z3").c_str(), 0755);
+  write_standin(dir, "exec \"$REAL\" \"$@\"\n");
   std::string chain;
   const int cells = 1000;
   for (int i = 1; i <= cells; ++i)
@@ -270,15 +272,6 @@ RunOutcome run_with_standin(const std::vector<std::string>& args, const std::str
   return r;
 }
 
-// A stand-in "z3" in `dir`: the shell `body`, with the real solver in
-// $REAL. It notes its pid, which leads the group of everything it starts.
-void write_standin(const std::string& dir, const std::string& body) {
-  const std::string real = testsupport::find_in_path("z3");
-  ASSERT_FALSE(real.empty());
-  testsupport::write_file(dir + "/z3", "#!/bin/sh\necho $$ >> " + dir + "/solver.pid\nREAL='" +
-                                           real + "'\n" + body);
-  chmod((dir + "/z3").c_str(), 0755);
-}
 
 std::vector<std::string> results(const std::string& out) {
   std::vector<std::string> rs;

@@ -64,14 +64,7 @@ bool overlaid_datas(const std::vector<data_form>& dfs) {
   std::vector<exp> others;
   for (const auto& df : dfs) {
     const exp& r = df->root;
-    std::optional<std::string> key;
-    if (const auto* v = as<Var>(r))
-      key = "v" + v->v.name;
-    else if (is<NullConst>(r))
-      key = "n";
-    else if (const auto* c = as<IConst>(r))
-      key = "i" + std::to_string(c->value);
-    if (key) {
+    if (auto key = simple_exp_key(r)) {
       if (!keyed.insert(*key).second) return true;
     } else {
       if (mem_exps(r, others)) return true;
@@ -346,6 +339,13 @@ bool eq_lterm(const lterm& a, const lterm& b) {
   for (size_t i = 0; i < a.terms.size(); ++i)
     if (a.terms[i].coef != b.terms[i].coef || !eq_var(a.terms[i].v, b.terms[i].v)) return false;
   return true;
+}
+
+std::optional<std::string> simple_exp_key(const exp& e) {
+  if (const auto* v = as<Var>(e)) return "v" + v->v.name;
+  if (is<NullConst>(e)) return std::string("n");
+  if (const auto* c = as<IConst>(e)) return "i" + std::to_string(c->value);
+  return std::nullopt;
 }
 
 bool eq_exp(const exp& a, const exp& b) {

@@ -4,6 +4,9 @@
 // relation definition, and the exported structural equality `eq_exp`.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <cstdint>
 
 #include "core/cast/types.h"
@@ -76,5 +79,9 @@ bool eq_lterm(const lterm& a, const lterm& b);
 // Compares linear terms and lets Add and Mul match crosswise at the top;
 // below the top the basic equality decides.
 bool eq_exp(const exp& a, const exp& b);
+// A key that a variable, null or an integer constant shares with exactly the
+// expressions eq_exp (and eq_exp_basic) relate it to; none for the others,
+// which are compared one by one.
+std::optional<std::string> simple_exp_key(const exp& e);
 
 }  // namespace cast

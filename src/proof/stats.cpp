@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <optional>
 #include <unordered_set>
 #include <variant>
 

@@ -46,7 +46,7 @@ BENCHMARK(BM_TracedMutedNoFilter);
 
 void BM_FreshVarName(benchmark::State& st) {
   for (auto _ : st) {
-    globals::index_var_counter = 0;
+    globals::names().vars = 0;
     benchmark::DoNotOptimize(globals::fresh_var_name("x_12"));
   }
 }

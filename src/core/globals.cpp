@@ -22,7 +22,7 @@ struct name_table {
   std::unordered_map<std::string_view, uint32_t> ids{{std::string_view(names.front()), 0}};
 };
 
-name_table& names() {
+name_table& interned() {
   static name_table* t = new name_table();
   return *t;
 }
@@ -31,7 +31,7 @@ name_table& names() {
 
 iname::iname(std::string_view text) {
   if (text.empty()) return;
-  name_table& t = names();
+  name_table& t = interned();
   auto it = t.ids.find(text);
   if (it != t.ids.end()) {
     id_ = it->second;
@@ -45,7 +45,7 @@ iname::iname(std::string_view text) {
 }
 
 const std::string& iname::str() const {
-  return names().names[id_];
+  return interned().names[id_];
 }
 
 std::ostream& operator<<(std::ostream& os, iname n) {
@@ -264,6 +264,24 @@ std::string pr_view(std::string_view s) {
   return std::string(s);
 }
 }  // namespace
+
+namespace {
+name_supply run_names;
+name_supply* current_names = &run_names;
+}  // namespace
+
+name_supply& names() {
+  return *current_names;
+}
+
+name_supply_scope::name_supply_scope(name_supply& own) : own_(own), outer_(current_names) {
+  current_names = &own_;
+}
+
+name_supply_scope::~name_supply_scope() {
+  *outer_ = own_;
+  current_names = outer_;
+}
 
 std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view name) {
   size_t at = name.rfind('_');

@@ -201,9 +201,40 @@ void iwarning(std::string_view msg);
 
 // ---- fresh names and identifiers ------------------------------------------------
 // Each counter is incremented before use, so the first value drawn is 1.
-inline int64_t index_var_counter = 0;
-inline int64_t index_template_counter = 0;
-inline int64_t index_lambda_counter = 0;
+
+// The numbers of the fresh names a check draws: variables (x_n, fv_n,
+// anon_n), the unknowns of lemma templates and the Farkas multipliers
+// (lmd_n). A check starts its own supply at zero, so the names it prints do
+// not depend on what ran before it.
+struct name_supply {
+  int64_t vars = 0;
+  int64_t templates = 0;
+  int64_t lambdas = 0;
+};
+
+// The supply names are drawn from: the check's while one runs, else the
+// run's own. Code that mints names (the formula operations, the simplifier,
+// the inference) cannot see the check's context, so the context installs
+// its supply here for the length of the check: this is the one place where
+// the current supply is found.
+name_supply& names();
+
+// Makes `own` the current supply for the scope. When the scope ends, the
+// supply it replaced continues from `own`'s numbers: the commands after a
+// check draw the names that follow the check's, as the one counter of old
+// did.
+class name_supply_scope {
+ public:
+  explicit name_supply_scope(name_supply& own);
+  ~name_supply_scope();
+  name_supply_scope(const name_supply_scope&) = delete;
+  name_supply_scope& operator=(const name_supply_scope&) = delete;
+
+ private:
+  name_supply& own_;
+  name_supply* outer_;
+};
+
 inline int64_t pred_rel_name_counter = 0;
 inline int64_t lemma_name_counter = 0;
 inline int64_t entail_id_counter = 0;
@@ -223,12 +254,12 @@ std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view 
 // Increments the counter and returns its decimal text.
 std::string fresh_var_suffix(int64_t& counter);
 // prefix of the name, "_", n (x_12 -> x_13, never x_12_13).
-std::string fresh_var_name(std::string_view name, int64_t& counter = index_var_counter);
-std::string fresh_var_name_x(std::string_view name, int64_t& counter = index_var_counter);
-std::string fresh_var_new_name(int64_t& counter = index_var_counter);     // "fv_" n
-std::string fresh_var_anonym_name(int64_t& counter = index_var_counter);  // "anon_" n
-var fresh_var(const var& v, int64_t& counter = index_var_counter);
-var fresh_var_of_type(const typ& t, int64_t& counter = index_var_counter);
+std::string fresh_var_name(std::string_view name, int64_t& counter = names().vars);
+std::string fresh_var_name_x(std::string_view name, int64_t& counter = names().vars);
+std::string fresh_var_new_name(int64_t& counter = names().vars);     // "fv_" n
+std::string fresh_var_anonym_name(int64_t& counter = names().vars);  // "anon_" n
+var fresh_var(const var& v, int64_t& counter = names().vars);
+var fresh_var_of_type(const typ& t, int64_t& counter = names().vars);
 std::string fresh_pred_name();                          // "pred_" n, shared with rel names
 std::string fresh_rel_name();                           // "rel_" n
 std::string fresh_lemma_name(std::string_view prefix);  // prefix "_" n

@@ -68,11 +68,6 @@ std::string id_text(const std::string& s) {
   return s;
 }
 
-// Counters wrap around instead of overflowing.
-int64_t plus_one(int64_t n) {
-  return static_cast<int64_t>(static_cast<uint64_t>(n) + 1u);
-}
-
 std::string frame(const std::string& rule_line, const std::string& title, const std::string& text) {
   return rule_line + "\n" + title + "\n" + rule_line + "\n\n" + text + "\n\n";
 }
@@ -307,22 +302,6 @@ globals::mvl check_sat(const cast::program& prog, const cast::formula& f,
   return prover::check_unsat_indt(globals::interactive, f, prog);
 }
 
-void set_counters_for_entailment(const cast::entailment& ent) {
-  cast::vars vs = cast::fv(ent.ent_lhs);
-  for (const auto& v : cast::fv(ent.ent_rhs)) vs.push_back(v);
-  vs = cast::dedup_vs(vs);
-  if (vs.empty()) {
-    globals::index_var_counter = plus_one(globals::index_var_counter);
-  } else {
-    int64_t largest = globals::extract_var_name_prefix_suffix(vs.front().name).second;
-    for (const auto& v : vs)
-      largest = std::max(largest, globals::extract_var_name_prefix_suffix(v.name).second);
-    globals::index_var_counter = plus_one(largest);
-  }
-  globals::index_lambda_counter = 1;
-  globals::pred_rel_name_counter = 0;
-}
-
 void process_command(const cast::program& prog, const cast::command& cmd) {
   using namespace cast;
   reset_stats();
@@ -330,7 +309,10 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
   debug::rhprint(
       "[+] ", [](const command& c) { return pr_cmd(c); }, cmd);
   if (auto* c = as<CheckEntail>(cmd)) {
-    set_counters_for_entailment(c->ent);
+    // The check numbers its variables, template unknowns and multipliers
+    // in a supply of its own (see check_entailment); the predicate and
+    // relation names start over here.
+    globals::pred_rel_name_counter = 0;
     auto [res, secs] = lib::func::time(
         [&] { return prover::check_entailment(prog, c->ent, globals::interactive); });
     last_check = {cmd, MvlResult{res}};

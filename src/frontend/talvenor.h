@@ -61,9 +61,4 @@ std::string frame_final_program(const std::string& text);
 std::string frame_final_program_detail(const std::string& text);
 std::string frame_core_program_detail(const std::string& text);
 
-// Sets the fresh-name counters before an entailment check: the variable
-// counter goes past the largest numeric suffix among the entailment's free
-// variables (or up by one when it has none).
-void set_counters_for_entailment(const cast::entailment& ent);
-
 }  // namespace talvenor

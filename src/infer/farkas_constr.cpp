@@ -11,8 +11,9 @@ namespace farkas {
 using cast::bin_op;
 
 int64_t fresh_lambda_index() {
-  globals::index_lambda_counter = globals::index_lambda_counter + 1;
-  return globals::index_lambda_counter;
+  globals::name_supply& supply = globals::names();
+  supply.lambdas = supply.lambdas + 1;
+  return supply.lambdas;
 }
 
 var fresh_lambda_var() {

@@ -36,7 +36,7 @@ struct pfent {
 // (constraints, multipliers in creation order)
 using constrs = std::pair<std::vector<pure_form>, std::vector<var>>;
 
-// Multipliers "lmd_" n, numbered by globals::index_lambda_counter.
+// Multipliers "lmd_" n, numbered by globals::names().lambdas.
 int64_t fresh_lambda_index();
 var fresh_lambda_var();
 

@@ -30,7 +30,7 @@ bool is_feasible_rel_defn_x(const rel_defn& rd, const model& m, bool fix) {
     globals::error("is_feasible_rel_defn: not expect Unknown relation");
   else
     globals::error("is_feasible_rel_defn: unknown relation: " + cast::pr_rdefn(rd));
-  pure_form g = cast::rename_all_qvars_pf(f, globals::index_var_counter);
+  pure_form g = cast::rename_all_qvars_pf(f, globals::names().vars);
   return readings::possibly_sat(fprover::check_sat(cast::subst_pf(m, g)));
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/globals_settings.h"
 
 namespace proof {
@@ -101,6 +102,10 @@ struct search_context {
   // The settings' switches when the check starts; a change of mode inside
   // the check changes this copy only.
   globals::strategy strategy = globals::strategy::from_settings();
+  // The fresh names of an entailment check, from zero; check_entailment
+  // makes it the current supply for the length of the check. The other
+  // searches draw from the supply current when they run.
+  globals::name_supply names;
 };
 
 std::shared_ptr<search_context> mk_search_context();

@@ -34,9 +34,9 @@ goal mk_goal(const cast::program& prog, const formula& lhs0, const formula& rhs,
   // definition draws fresh names, and every name drawn later follows them:
   // when any were drawn the goal's encoding is made on its own, after the
   // check, so that it and the names after it stay what they are.
-  const int64_t names_before = globals::index_var_counter;
+  const int64_t names_before = globals::names().vars;
   g->unproved_rhs = failure::find_unproved_conjuncts(prog, lhs, rhs, g->encoded_lhs);
-  if (globals::index_var_counter != names_before)
+  if (globals::names().vars != names_before)
     g->encoded_lhs = normalize::lhs_encoding::plain(prog, lhs);
   g->trace_stats = mk_trace_stats(prog, {});
   g->id = globals::new_entail_id();

@@ -418,7 +418,7 @@ pure_form encode_infer_lhs(const std::vector<view_defn>& vds, const formula& f,
 // ---- currification ----------------------------------------------------------------------
 
 exp fresh_exp(const globals::typ& t) {
-  return mk_exp_var(var{globals::fresh_var_new_name(globals::index_var_counter), t});
+  return mk_exp_var(var{globals::fresh_var_new_name(globals::names().vars), t});
 }
 
 std::pair<exp, std::vector<pure_form>> currify_exp(const exp& e, constr_typ constr) {

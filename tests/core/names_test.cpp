@@ -35,7 +35,7 @@ TEST(Names, SplitPrefixAndSuffix) {
 class FreshNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    index_var_counter = 0;
+    names().vars = 0;
     pred_rel_name_counter = 0;
     lemma_name_counter = 0;
     entail_id_counter = 0;
@@ -55,11 +55,11 @@ TEST_F(FreshNames, VariableNamesShareTheCounter) {
   var w = fresh_var_of_type(typ_data("node"));
   EXPECT_EQ(w.name, "fv_7");
   EXPECT_EQ(pr_typ(w.type), "node");
-  EXPECT_EQ(index_var_counter, 7);
+  EXPECT_EQ(names().vars, 7);
 }
 
 TEST_F(FreshNames, NamesNeverAccumulateSuffixes) {
-  index_var_counter = 39;
+  names().vars = 39;
   std::string n = fresh_var_name("x_12");
   EXPECT_EQ(n, "x_40");
   EXPECT_EQ(fresh_var_name(n), "x_41");
@@ -70,7 +70,36 @@ TEST_F(FreshNames, OwnCounter) {
   EXPECT_EQ(fresh_var_name("z", mine), "z_11");
   EXPECT_EQ(fresh_var_new_name(mine), "fv_12");
   EXPECT_EQ(fresh_var_suffix(mine), "13");
-  EXPECT_EQ(index_var_counter, 0);
+  EXPECT_EQ(names().vars, 0);
+}
+
+// A check's supply: names drawn inside the scope come from it, the supply
+// outside is untouched meanwhile, and after the scope the outer supply goes
+// on from where the inner one stopped.
+TEST_F(FreshNames, ScopedSupplyIsCurrentThenHandsItsNumbersBack) {
+  names() = {40, 5, 7};
+  name_supply check;
+  {
+    name_supply_scope scope{check};
+    EXPECT_EQ(&names(), &check);
+    EXPECT_EQ(fresh_var_name("x_40"), "x_1");
+    EXPECT_EQ(fresh_var_new_name(), "fv_2");
+    name_supply inner{10, 0, 0};
+    {
+      name_supply_scope nested{inner};
+      EXPECT_EQ(fresh_var_anonym_name(), "anon_11");
+    }
+    // The nested supply's numbers carry into the enclosing one.
+    EXPECT_EQ(&names(), &check);
+    EXPECT_EQ(fresh_var_new_name(), "fv_12");
+    names().templates = 3;
+  }
+  EXPECT_NE(&names(), &check);
+  EXPECT_EQ(names().vars, 12);
+  EXPECT_EQ(names().templates, 3);
+  EXPECT_EQ(names().lambdas, 0) << "every counter follows the check's, not only the variables'";
+  EXPECT_EQ(fresh_var_new_name(), "fv_13");
+  names() = {};
 }
 
 TEST_F(FreshNames, PredicateRelationLemmaAndIds) {

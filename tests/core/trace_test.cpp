@@ -27,7 +27,7 @@ class Debug : public ::testing::Test {
     debug::trace_regex.clear();
     debug::proc_call_id_counter = 0;
     debug::call_stack.clear();
-    globals::index_var_counter = 0;
+    globals::names().vars = 0;
   }
   template <class F>
   static std::string output_of(F f) {

@@ -1,5 +1,5 @@
 // The driver's command loop: result lines of each command kind, the Expect
-// logic, the fresh-name counters before an entailment check, the statistics
+// logic, the fresh names of an entailment check, the statistics
 // and option blocks, and the stage frames.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/memory_budget.h"
+#include "frontend/pipeline.h"
 #include "frontend/talvenor.h"
 #include "prover/prover.h"
 #include "prover/stats.h"
@@ -193,30 +194,35 @@ TEST_F(DriverTest, InferenceCommandsLabelTheirResults) {
   EXPECT_EQ(out.find("Time"), std::string::npos);
 }
 
-TEST_F(DriverTest, FreshNameCountersBeforeAnEntailmentCheck) {
-  globals::index_lambda_counter = 7;
-  globals::pred_rel_name_counter = 9;
-  talvenor::set_counters_for_entailment(
-      std::get<CheckEntail>(entail(pure_eq("x", "y_3"), pure_eq("z_12", "x"))).ent);
-  EXPECT_EQ(globals::index_var_counter, 13);
-  EXPECT_EQ(globals::index_lambda_counter, 1);
-  EXPECT_EQ(globals::pred_rel_name_counter, 0);
-
-  globals::index_var_counter = 40;
-  talvenor::set_counters_for_entailment(
-      std::get<CheckEntail>(entail(pure_eq("x", "y"), pure_eq("next_x", "x"))).ent);
-  EXPECT_EQ(globals::index_var_counter, 0);  // no numeric suffix counts as -1
-
-  globals::index_var_counter = 40;
-  formula t = mk_fpure(mk_true(globals::no_pos()));
-  talvenor::set_counters_for_entailment(std::get<CheckEntail>(entail(t, t)).ent);
-  EXPECT_EQ(globals::index_var_counter, 41);
-
-  // The counter may go down: it follows the entailment, not the run.
-  globals::index_var_counter = 40;
-  talvenor::set_counters_for_entailment(
-      std::get<CheckEntail>(entail(pure_eq("a_2", "b"), pure_eq("b", "a_2"))).ent);
-  EXPECT_EQ(globals::index_var_counter, 3);
+// A check numbers its names in a supply of its own that starts at zero, so
+// whatever the run's counters held before, the check draws the same names
+// and leaves the run's counters where it ended; the predicate and relation
+// names start over before every check.
+TEST_F(DriverTest, AnEntailmentCheckNamesFromItsOwnSupply) {
+  // An entailment whose proof unfolds a predicate: it draws fresh names.
+  program p = pipeline::program_of_text("names.ss",
+      "data node { node next; };\n"
+      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y));\n"
+      "checkentail x -> node{y} * ls(y, z) |- ls(x, z);\n");
+  const command check = p.prog_commands.at(0);
+  struct Before {
+    globals::name_supply names;
+    int64_t pred_rel;
+  };
+  std::vector<globals::name_supply> after;
+  for (const Before& b : {Before{{0, 0, 0}, 0}, Before{{40, 9, 7}, 12}}) {
+    globals::names() = b.names;
+    globals::pred_rel_name_counter = b.pred_rel;
+    std::string out = run(p, check);
+    EXPECT_NE(out.find(" ==> Result: Valid"), std::string::npos) << out;
+    EXPECT_EQ(globals::pred_rel_name_counter, 0);
+    after.push_back(globals::names());
+  }
+  EXPECT_GT(after[0].vars, 0) << "the check drew names";
+  EXPECT_EQ(after[1].vars, after[0].vars);
+  EXPECT_EQ(after[1].templates, after[0].templates);
+  EXPECT_EQ(after[1].lambdas, after[0].lambdas);
+  globals::names() = {};
 }
 
 TEST_F(DriverTest, StatisticsAndOptionBlocksAfterEveryCommand) {

@@ -19,7 +19,7 @@ using globals::typ_unk;
 // Parses with the fresh-name counter reset, so the lexer's names for "_"
 // start at anon_1.
 iast::program parse(const std::string& text) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   return parser::parse_program("t.ss", text, [](const std::string&) {});
 }
 
@@ -78,17 +78,17 @@ TEST(InputRenaming, ShadowingVariables) {
       {"(exists x. (exists x. x = 1))", "emp", "(exists x: (exists x_1: x_1=1)) |- emp"},
   };
   for (const auto& r : rows) {
-    globals::index_var_counter = 0;
+    globals::names().vars = 0;
     iast::entailment e =
         iast::mk_entailment(sat_formula(r.lhs), sat_formula(r.rhs), globals::no_pos());
-    globals::index_var_counter = 0;
+    globals::names().vars = 0;
     EXPECT_EQ(iast::pr_entailment(iast::rename_shadowing_var_ent(e)), r.want) << r.lhs;
   }
 }
 
 TEST(InputRenaming, PredicateCasesRenamedApartFromParameters) {
   iast::program p = parse("pred P(x) := (exists x. x = 1) \\/ y = x \\/ (exists y. y = 2);");
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   iast::pred_defn d = iast::rename_shadowing_var_pred_defn(p.prog_pred_defns.at(0));
   EXPECT_EQ(iast::pr_pd(d),
             "pred P(x) := (exists x_1: x_1=1)\n  \\/ y=x\n  \\/ (exists y_2: y_2=2)");
@@ -202,10 +202,10 @@ TEST(Normalize, SecondPassChangesNothing) {
                      "pred P(x) := x -> node{next: _} \\/ emp;\n"
                      "checkentail x -> node{_, y} |- x -> node{val: 2};\n";
   iast::program once = iast::normalize_prog(parse(text));
-  int64_t counter = globals::index_var_counter;
+  int64_t counter = globals::names().vars;
   iast::program twice = iast::normalize_prog(once);
   EXPECT_EQ(iast::pr_program(twice, true), iast::pr_program(once, true));
-  EXPECT_EQ(globals::index_var_counter, counter);
+  EXPECT_EQ(globals::names().vars, counter);
 }
 
 TEST(Normalize, UndeclaredDataStructureIsAnUnexpectedFailure) {

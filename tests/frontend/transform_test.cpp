@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // The front end up to the core program, identifiers numbered from 1.
 cast::program core(const std::string& text) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   globals::entail_id_counter = 0;
   iast::program p = parser::parse_program("t.ss", text, [](const std::string&) {});
   return transform::trans_prog(typeinfer::infer_type_program(iast::normalize_prog(p)));

@@ -16,7 +16,7 @@
 namespace {
 
 iast::program normalized(const std::string& text) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   typeinfer::tvar_counter = 0;
   return iast::normalize_prog(parser::parse_program("t.ss", text, [](const std::string&) {}));
 }

@@ -25,7 +25,7 @@ using typeinfer::type_env;
 // Reads, normalises and types a program with all counters reset, so type
 // variables are numbered from TVar_1.
 iast::program typed(const std::string& text) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   typeinfer::tvar_counter = 0;
   iast::program p = parser::parse_program("t.ss", text, [](const std::string&) {});
   return typeinfer::infer_type_program(iast::normalize_prog(p));
@@ -124,7 +124,7 @@ TEST(TypeInfer, TypeErrorsOfExpressionsAndVariables) {
 }
 
 TEST(TypeInfer, ShadowingQuantifierIsRefused) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   iast::program p = parser::parse_program("t.ss", "checksat (exists x. x = 1);", {});
   iast::formula f = std::get<iast::CheckSat>(p.prog_commands.at(0)).f;
   type_env e = typeinfer::update_type_var("x", typ_int(), {});
@@ -196,7 +196,7 @@ TEST(TypeInfer, DeclarationErrorsInOrderOfWork) {
 }
 
 TEST(TypeInfer, TypeVariablesNumberedAcrossPrograms) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   typeinfer::tvar_counter = 0;
   iast::program p = parser::parse_program("t.ss", "pred R(a) := ?;", {});
   iast::program first = typeinfer::infer_type_program(p);

@@ -21,7 +21,7 @@ struct Infer : ::testing::Test {
   var y = cast::mk_var("y", globals::typ_int());
   int64_t saved_iter = globals::farkas_iter_limit;
   void SetUp() override {
-    globals::index_lambda_counter = 0;
+    globals::names().lambdas = 0;
     puretp::reset_cache();
   }
   void TearDown() override { globals::farkas_iter_limit = saved_iter; }
@@ -92,11 +92,11 @@ TEST_F(Infer, GrowthLimitZeroAsksNothing) {
   globals::farkas_iter_limit = 0;
   std::vector<pure_entail> pents = {
       cast::mk_pure_entail(cast::mk_rel_ge(ev(x), cast::mk_iconst(1)), r_of({ev(x)}))};
-  int64_t before = globals::index_lambda_counter;
+  int64_t before = globals::names().lambdas;
   int64_t fix_before = farkasfix::lambda_counter;
   EXPECT_TRUE(farkasfix::solve_pentails_arith_weak(prog_for({x}), 1, {"R"}, pents).empty());
   EXPECT_EQ(farkasfix::lambda_counter, fix_before);
-  EXPECT_EQ(globals::index_lambda_counter, before);
+  EXPECT_EQ(globals::names().lambdas, before);
 }
 
 TEST_F(Infer, TrivialModelsAreRuledOut) {

@@ -114,7 +114,7 @@ TEST(Poly, NormalisationIntoAtoms) {
 }
 
 TEST(FarkasConstr, OneEntailmentWithoutUnknowns) {
-  globals::index_lambda_counter = 0;
+  globals::names().lambdas = 0;
   var x = ivar("x");
   auto pent = cast::mk_pure_entail(
       cast::mk_rel_ge(ev("x"), cast::mk_iconst(0)),

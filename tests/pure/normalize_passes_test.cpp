@@ -43,7 +43,7 @@ TEST(PushQvarsInward, HeapVariablesStayOutside) {
 }
 
 TEST(RenameShadowing, BoundVariableInUseGetsFreshCopy) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   pure_form r = N::rename_shadowing_var_pf({iv("x")}, ex({iv("x")}, gt(X("x"), C(0))));
   EXPECT_EQ(pr_pf(r), "(exists x_1. x_1>0)");
 }

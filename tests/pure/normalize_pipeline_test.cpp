@@ -170,7 +170,7 @@ TEST(Encodings, FormulasKeepOrderAndExistentials) {
 }
 
 TEST(Currify, NullArgumentsOfRelations) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   auto [r, eqs] = N::currify_prel_null_ptr(R("R", {P("x"), null()}));
   EXPECT_EQ(pr_pf(r), "R(x,fv_1)");
   EXPECT_EQ(pr_pf(eqs), "null=fv_1");
@@ -185,7 +185,7 @@ TEST(Currify, NullArgumentsOfRelations) {
 }
 
 TEST(Currify, FormulaFreshNamesInVisitingOrder) {
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   formula f = base(mk_hform({pto(P("x"), {C(3), null()})}, {vf("ls", {P("x"), C(5)})}), tt());
   formula r = N::currify_f(f);
   EXPECT_EQ(pr_f(r),

@@ -226,15 +226,15 @@ formula fresh_form(const std::vector<heap_atom>& has, int64_t& c) {
 }
 
 view_form fresh_vform_template(const view_defn& vd) {
-  return fresh_vform(vd, globals::index_template_counter);
+  return fresh_vform(vd, globals::names().templates);
 }
 
 data_form fresh_dform_template(const data_defn& dd) {
-  return fresh_dform(dd, globals::index_template_counter);
+  return fresh_dform(dd, globals::names().templates);
 }
 
 formula fresh_form_template(const std::vector<heap_atom>& has) {
-  return fresh_form(has, globals::index_template_counter);
+  return fresh_form(has, globals::names().templates);
 }
 
 // ---- constraint kinds -------------------------------------------------------------------

@@ -43,11 +43,11 @@ int compare_pent_by_unk_rform(const pure_entail& a, const pure_entail& b);
 
 // ---- fresh copies ---------------------------------------------------------------------
 
-view_form fresh_vform(const view_defn& vd, int64_t& c = globals::index_var_counter);
-view_form fresh_vform_vf(const view_form& vf, int64_t& c = globals::index_var_counter);
-data_form fresh_dform(const data_defn& dd, int64_t& c = globals::index_var_counter);
-data_form fresh_dform_df(const data_form& df, int64_t& c = globals::index_var_counter);
-formula fresh_form(const std::vector<heap_atom>& has, int64_t& c = globals::index_var_counter);
+view_form fresh_vform(const view_defn& vd, int64_t& c = globals::names().vars);
+view_form fresh_vform_vf(const view_form& vf, int64_t& c = globals::names().vars);
+data_form fresh_dform(const data_defn& dd, int64_t& c = globals::names().vars);
+data_form fresh_dform_df(const data_form& df, int64_t& c = globals::names().vars);
+formula fresh_form(const std::vector<heap_atom>& has, int64_t& c = globals::names().vars);
 // The same, numbered by the lemma-template counter.
 view_form fresh_vform_template(const view_defn& vd);
 data_form fresh_dform_template(const data_defn& dd);

@@ -59,18 +59,18 @@ void proof_check_consistency_renaming(const renaming& r);
 // Pure formulas number outer quantifiers first; formulas number inner
 // quantifiers first.
 
-pure_form rename_all_qvars_pf(const pure_form& pf, int64_t& c = globals::index_var_counter);
+pure_form rename_all_qvars_pf(const pure_form& pf, int64_t& c = globals::names().vars);
 formula rename_all_qvars(const formula& f,
-                         int64_t& c = globals::index_var_counter);  // traced
+                         int64_t& c = globals::names().vars);  // traced
 formula rename_all_qvars_x(const formula& f, int64_t& c);
 // (renamed formula, renaming of its free variables)
 std::pair<formula, renaming> rename_all_var(const formula& f,
-                                            int64_t& c = globals::index_var_counter);
+                                            int64_t& c = globals::names().vars);
 // (renamed left, renamed right, renaming of their free variables); the right
 // side's bound variables are renamed first.
 std::tuple<formula, formula, renaming> rename_all_var_entail(
-    const formula& lhs, const formula& rhs, int64_t& c = globals::index_var_counter);
+    const formula& lhs, const formula& rhs, int64_t& c = globals::names().vars);
 std::tuple<pure_form, pure_form, renaming> rename_all_var_entail_pure(
-    const pure_form& lhs, const pure_form& rhs, int64_t& c = globals::index_var_counter);
+    const pure_form& lhs, const pure_form& rhs, int64_t& c = globals::names().vars);
 
 }  // namespace cast

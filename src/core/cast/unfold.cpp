@@ -191,7 +191,7 @@ pure_form unfold_rform_rf_x(const std::vector<rel_defn>& rds, const rform& rf) {
                                    [](const RelTemplate& t) { return &t.pf; }},
                    rd.rel_body);
     if (body == nullptr) return mk_prel(rf);
-    auto fresh = rename_all_qvars_pf(*body, globals::index_var_counter);
+    auto fresh = rename_all_qvars_pf(*body, globals::names().vars);
     return subst_pf(s, fresh);
   } catch (const globals::SystemError&) {
     throw globals::Failure("unfold_rform_rf: fail to unfold " + pr_rform(rf));
@@ -274,7 +274,7 @@ std::vector<view_defn_case> unfold_vform_x(const std::vector<view_defn>& vds, co
     std::vector<view_defn_case> out;
     out.reserve(vd.vd_cases.size());
     for (const auto& vdc : vd.vd_cases) {
-      auto fresh = rename_all_qvars(vdc.vdc_form, globals::index_var_counter);
+      auto fresh = rename_all_qvars(vdc.vdc_form, globals::names().vars);
       auto inst = subst_f(s, fresh);
       formula unfolded = mark_unfolded(change_origin(heap_org::HorgUnfold, inst), vf);
       out.push_back(view_defn_case{vdc.vdc_id, std::move(unfolded), vdc.vdc_base});

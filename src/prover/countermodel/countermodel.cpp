@@ -89,10 +89,11 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
   // Predicates are unfolded with fresh names of the search's own; the names
   // the proof search and its outputs print stay as they would be without the
   // look.
-  struct restore {
-    int64_t saved = globals::index_var_counter;
-    ~restore() { globals::index_var_counter = saved; }
-  } guard;
+  struct rewind {
+    globals::name_supply& supply = globals::names();
+    const int64_t vars = supply.vars;
+    ~rewind() { supply.vars = vars; }
+  } names_kept;
   budget b = mk_budget(limits.max_steps);
   b.max_queries = limits.max_models;
   b.one_query_models = one_query_models;

@@ -25,6 +25,13 @@ using globals::lemma_typ;
 
 namespace {
 
+// Each template numbers its unknowns afresh in the current supply:
+// templates share names, and a template's names do not depend on the
+// templates made before it.
+void restart_template_names() {
+  globals::names().templates = 0;
+}
+
 bool is_data(const heap_atom& a) {
   return cast::is_hatom_df(a);
 }
@@ -184,8 +191,7 @@ std::vector<lemma_template> create_lemma_template_combine(const prover_state& ps
         }
         std::vector<lemma_template> res;
         for (const auto& [l, r] : dedup_shapes(shapes)) {
-          // Each template numbers its variables afresh: templates share names.
-          globals::index_template_counter = 0;
+          restart_template_names();
           formula nl = cast::fresh_form_template(l);
           formula nr = fresh_exists_form(r);
           res.push_back(cast::mk_lemma_template(nl, nr, lemma_typ::LemmaCombine));
@@ -199,7 +205,7 @@ std::vector<lemma_template> create_lemma_template_split(const prover_state& ps,
                                                         bool all) {
   return debug::trace_2(
       "infer_lemma_split", cast::pr_f, cast::pr_f, cast::pr_lmts, lhs, rhs, [&] {
-        globals::index_template_counter = 0;
+        restart_template_names();
         std::vector<heap_atom> lefts = views_dedup_by_name(lhs);
         cast::vars rfv = cast::fv(rhs);
         std::vector<shape> shapes;
@@ -219,7 +225,7 @@ std::vector<lemma_template> create_lemma_template_split(const prover_state& ps,
         }
         std::vector<lemma_template> res;
         for (const auto& [l, r] : dedup_shapes(shapes)) {
-          globals::index_template_counter = 0;
+          restart_template_names();
           formula nl = cast::fresh_form_template(l);
           formula nr = fresh_exists_form(r);
           res.push_back(cast::mk_lemma_template(nl, nr, lemma_typ::LemmaSplit));

@@ -144,15 +144,14 @@ double staged_time_limit(int64_t num_views) {
                           : globals::staged_timeout_large;
 }
 
-void reset_index_vars() {
-  globals::index_var_counter = 0;
-  globals::index_template_counter = 0;
-  globals::index_lambda_counter = 0;
-}
-
 globals::mvl check_entailment(const cast::program& prog, const cast::entailment& ent,
                               bool interactive) {
-  reset_index_vars();
+  // The check draws every fresh name from its context's supply, which starts
+  // at zero: the names it prints depend on the entailment alone, not on the
+  // commands before it. The supply is current from here on, before the
+  // first name is drawn.
+  std::shared_ptr<proof::search_context> ctx = proof::mk_search_context();
+  globals::name_supply_scope check_names{ctx->names};
   // Simplification drops the left side's outer quantifiers: a bound name that
   // is free on the right would be captured, so such names are made fresh.
   const cast::entailment uent_goal = unshadow_lhs(ent);
@@ -162,7 +161,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   globals::proof_mode mode =
       cast::is_false_f(rhs) ? globals::proof_mode::ProveUnsat : globals::proof_mode::ProveEntail;
   goal g = proof::mk_goal(prog, lhs, rhs, mode);
-  prover_state ps = proof::mk_prover_state(prog, g, interactive, proof::mk_search_context());
+  prover_state ps = proof::mk_prover_state(prog, g, interactive, ctx);
   globals::strategy& strategy = ps.ctx->strategy;
   // The mode a check ends in is the one the next command of the file starts
   // in (a staged check that proves its goal at once leaves lemma synthesis
@@ -206,7 +205,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       }
       refuted = find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
       // The search proper starts over, with the names it would have had.
-      reset_index_vars();
+      ps.ctx->names = {};
     }
     if (refuted)
       return proof::mk_proof_tree_search(pg, {}, proof::PtInvalid{}, proof::combine_heurs({}));
@@ -245,7 +244,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       strategy.enable_mode_lemma_synthesis();
       if (!refuted) {
         debug::pprint("Timeout when checking entailment. Start to infer lemma");
-        reset_index_vars();
+        // The search starts over from the first names, like the check.
+        ps.ctx->names = {};
         proof::reset_pstate_timeout(ps, globals::prove_timeout);
         proof::goal_node copy = *g;
         copy.after_timeout = true;

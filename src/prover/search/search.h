@@ -47,7 +47,6 @@ proof_tree require_well_founded(const proof_tree& t);
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
                                  const cast::formula& rhs, bool interactive = false,
                                  std::shared_ptr<proof::search_context> ctx = nullptr);
-void reset_index_vars();
 // The staged check's limit by the number of predicate instances of a goal.
 double staged_time_limit(int64_t num_views);
 // Whether the formula is satisfiable as shown by a model built from its

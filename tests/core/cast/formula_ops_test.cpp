@@ -24,12 +24,12 @@ pure_form prel(const std::string& n, std::vector<exp> args) {
 class CounterGuard : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_var_ = globals::index_var_counter;
-    saved_tmpl_ = globals::index_template_counter;
+    saved_var_ = globals::names().vars;
+    saved_tmpl_ = globals::names().templates;
   }
   void TearDown() override {
-    globals::index_var_counter = saved_var_;
-    globals::index_template_counter = saved_tmpl_;
+    globals::names().vars = saved_var_;
+    globals::names().templates = saved_tmpl_;
   }
   int64_t saved_var_ = 0, saved_tmpl_ = 0;
 };
@@ -125,35 +125,35 @@ TEST(FormulaOpsTest, PureEntailmentsWithUnknownRelations) {
 
 TEST_F(CounterGuard, FreshCopies) {
   data_defn node = mk_data_defn("node", {{typ_int(), "val"}, {typ_data("node"), "next"}}, np());
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   data_form df = fresh_dform(node);
   EXPECT_EQ(pr_df(df), "anon_1->node{val_2,next_3}");
   EXPECT_EQ(df->org, heap_org::HorgInput);
 
   var x = nv("x");
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   view_form vf = fresh_vform_vf(mk_view_form("ls", {ev(x), null()}));
   EXPECT_EQ(pr_vf(vf), "ls(fv_1,fv_2)");
   EXPECT_EQ(as<Var>(vf->args[1])->v.type.kind, globals::typ_kind::Null);
   EXPECT_EQ(as<Var>(vf->args[0])->v.type.data_name, "node");
 
   view_defn ls = mk_view_defn("ls", {x, iv("n_4")}, {}, np());
-  globals::index_var_counter = 7;
+  globals::names().vars = 7;
   EXPECT_EQ(pr_vf(fresh_vform(ls)), "ls(x_8,n_9)");
 
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   data_form copy = fresh_dform_df(pto(x, {mk_bin_op(bin_op::Add, ev(iv("k")), mk_iconst(1))}));
   EXPECT_EQ(pr_df(copy), "fv_1->node{fv_2}");
   EXPECT_EQ(as<Var>(copy->args[0])->v.type.kind, globals::typ_kind::Int);
 
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   formula f = fresh_form({mk_hview("ls", {ev(x)}), mk_hdata(ev(x), "node", {null()})});
   EXPECT_EQ(pr_f(f), "fv_2->node{fv_3} * ls(fv_1)");
 
-  globals::index_template_counter = 0;
-  globals::index_var_counter = 50;
+  globals::names().templates = 0;
+  globals::names().vars = 50;
   EXPECT_EQ(pr_df(fresh_dform_template(node)), "anon_1->node{val_2,next_3}");
-  EXPECT_EQ(globals::index_var_counter, 50);
+  EXPECT_EQ(globals::names().vars, 50);
 }
 
 TEST(FormulaOpsTest, ConstraintKinds) {

@@ -34,11 +34,11 @@ class SubstTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_consistent_ = globals::mode_consistent;
-    saved_counter_ = globals::index_var_counter;
+    saved_counter_ = globals::names().vars;
   }
   void TearDown() override {
     globals::mode_consistent = saved_consistent_;
-    globals::index_var_counter = saved_counter_;
+    globals::names().vars = saved_counter_;
   }
   bool saved_consistent_ = false;
   int64_t saved_counter_ = 0;
@@ -146,34 +146,34 @@ TEST_F(SubstTest, PureFormulasNumberOuterQuantifiersFirst) {
       raw_pf(PForall{{x},
                      raw_pf(PExists{{y}, rel(bin_rel::Lt, ev(x), ev(y)), globals::no_pos()}),
                      globals::no_pos()});
-  globals::index_var_counter = 4;
+  globals::names().vars = 4;
   EXPECT_EQ(pr_pf(rename_all_qvars_pf(pf)), "(forall x_5. (exists y_6. x_5<y_6))");
-  EXPECT_EQ(globals::index_var_counter, 6);
+  EXPECT_EQ(globals::names().vars, 6);
 }
 
 TEST_F(SubstTest, FormulasNumberInnerQuantifiersFirst) {
   var x = nv("x"), y = nv("y");
   formula f = raw_f(
       FExists{{x}, raw_f(FExists{{y}, points_to(x, y), globals::no_pos()}), globals::no_pos()});
-  globals::index_var_counter = 4;
+  globals::names().vars = 4;
   EXPECT_EQ(pr_f(rename_all_qvars(f)), "(exists x_6. (exists y_5. x_6->node{y_5}))");
 }
 
 TEST_F(SubstTest, GivenCounterIsUsedInsteadOfTheGlobalOne) {
   var x = iv("x"), a_3 = iv("a_3");
   pure_form pf = raw_pf(PExists{{x, a_3}, rel(bin_rel::Lt, ev(x), ev(a_3)), globals::no_pos()});
-  globals::index_var_counter = 100;
+  globals::names().vars = 100;
   int64_t c = 6;
   EXPECT_EQ(pr_pf(rename_all_qvars_pf(pf, c)), "(exists x_7,a_8. x_7<a_8)");
   EXPECT_EQ(c, 8);
-  EXPECT_EQ(globals::index_var_counter, 100);
+  EXPECT_EQ(globals::names().vars, 100);
 }
 
 TEST_F(SubstTest, EntailmentRenamesRightSideFirst) {
   var x = nv("x"), u = nv("u"), w = nv("w");
   formula lhs = raw_f(FExists{{u}, points_to(x, u), globals::no_pos()});
   formula rhs = raw_f(FExists{{w}, points_to(x, w), globals::no_pos()});
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   auto [l, r, rn] = rename_all_var_entail(lhs, rhs);
   EXPECT_EQ(pr_f(l), "(exists u_2. x_3->node{u_2})");
   EXPECT_EQ(pr_f(r), "(exists w_1. x_3->node{w_1})");
@@ -184,14 +184,14 @@ TEST_F(SubstTest, PureEntailmentAndSingleFormula) {
   var x = iv("x"), y = iv("y"), z = iv("z");
   pure_form lhs = raw_pf(PExists{{y}, rel(bin_rel::Lt, ev(x), ev(y)), globals::no_pos()});
   pure_form rhs = rel(bin_rel::Lt, ev(z), ev(x));
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   auto [l, r, rn] = rename_all_var_entail_pure(lhs, rhs);
   EXPECT_EQ(pr_pf(l), "(exists y_1. x_2<y_1)");
   EXPECT_EQ(pr_pf(r), "z_3<x_2");
   EXPECT_EQ(pr_renamings(rn), "[x->x_2, z->z_3]");
 
   var n = nv("n"), m = nv("m");
-  globals::index_var_counter = 10;
+  globals::names().vars = 10;
   auto [f, rn2] = rename_all_var(raw_f(FExists{{m}, points_to(n, m), globals::no_pos()}));
   EXPECT_EQ(pr_f(f), "(exists m_11. n_12->node{m_11})");
   EXPECT_EQ(pr_renamings(rn2), "[n->n_12]");

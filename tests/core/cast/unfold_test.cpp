@@ -30,8 +30,8 @@ std::vector<std::string> texts(const std::vector<formula>& fs) {
 class UnfoldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_counter_ = globals::index_var_counter;
-    globals::index_var_counter = 0;
+    saved_counter_ = globals::names().vars;
+    globals::names().vars = 0;
     var x = nv("x"), y = nv("y"), u = nv("u");
     node_ = mk_data_defn("node", {{typ_data("node"), "next"}}, np());
     formula base = mk_fpure(mk_eq_exp(ev(x), ev(y)));
@@ -40,7 +40,7 @@ class UnfoldTest : public ::testing::Test {
     ls_ = mk_view_defn("ls", {x, y}, {{1, base, true}, {2, step, false}}, np());
     vds_ = {ls_};
   }
-  void TearDown() override { globals::index_var_counter = saved_counter_; }
+  void TearDown() override { globals::names().vars = saved_counter_; }
 
   view_form ls(const exp& a, const exp& b) { return mk_view_form("ls", {a, b}); }
 
@@ -125,12 +125,12 @@ TEST_F(UnfoldTest, UnfoldAllAtDepthOneAndTwo) {
   formula f = mk_fheap(mk_hform_vf(ls(ev(a), null())));
   EXPECT_EQ(texts(unfold_all_vform(vds_, 0, f)), (std::vector<std::string>{"ls(a,null)"}));
 
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   EXPECT_EQ(
       texts(unfold_all_vform(vds_, 1, f)),
       (std::vector<std::string>{"emp & a=null", "(exists u_1. a->node{u_1} * ls(u_1,null))"}));
 
-  globals::index_var_counter = 0;
+  globals::names().vars = 0;
   EXPECT_EQ(texts(unfold_all_vform(vds_, 2, f)),
             (std::vector<std::string>{
                 "emp & a=null",
@@ -176,8 +176,8 @@ TEST_F(UnfoldTest, WandIsFatal) {
 class RelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_counter_ = globals::index_var_counter;
-    globals::index_var_counter = 0;
+    saved_counter_ = globals::names().vars;
+    globals::names().vars = 0;
     var p = iv("p"), q = iv("q"), k = iv("k");
     // P(p, q) := exists k. p < k & k < q
     rd_p_ = mk_rel_defn(
@@ -188,7 +188,7 @@ class RelTest : public ::testing::Test {
     rd_u_ = mk_rel_defn_unknown("U", {p});
     rds_ = {rd_p_, rd_q_, rd_u_};
   }
-  void TearDown() override { globals::index_var_counter = saved_counter_; }
+  void TearDown() override { globals::names().vars = saved_counter_; }
 
   int64_t saved_counter_ = 0;
   rel_defn rd_p_, rd_q_, rd_u_;

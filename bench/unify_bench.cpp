@@ -14,7 +14,7 @@
 #include "core/cast/cast.h"
 #include "core/globals.h"
 #include "frontend/pipeline.h"
-#include "prover/stats.h"
+#include "proof/counters.h"
 #include "prover/unify/unify.h"
 
 namespace {
@@ -40,12 +40,14 @@ void run(benchmark::State& state, int64_t cap) {
   const int64_t saved = unify::max_orderings;
   unify::max_orderings = cap;
   int64_t orderings = 0, capped = 0, unfs = 0, runs = 0;
+  proof::command_counters counts;
+  proof::counting_scope counting{counts};
   for (auto _ : state) {
-    int64_t o0 = prover::stats().orderings_enumerated, c0 = prover::stats().capped_enumerations;
+    int64_t o0 = counts.orderings_enumerated, c0 = counts.capped_enumerations;
     auto r = unify::unify_heap(prog, cmd.f1, cmd.f2);
     benchmark::DoNotOptimize(r);
-    orderings += prover::stats().orderings_enumerated - o0;
-    capped += prover::stats().capped_enumerations - c0;
+    orderings += counts.orderings_enumerated - o0;
+    capped += counts.capped_enumerations - c0;
     unfs += static_cast<int64_t>(r.size());
     ++runs;
   }

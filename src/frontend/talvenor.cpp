@@ -51,6 +51,7 @@ namespace talvenor {
 
 last_check_t last_check;
 double total_time = 0.0;
+proof::command_counters command_counts;
 
 namespace {
 
@@ -305,6 +306,7 @@ globals::mvl check_sat(const cast::program& prog, const cast::formula& f,
 void process_command(const cast::program& prog, const cast::command& cmd) {
   using namespace cast;
   reset_stats();
+  proof::counting_scope counting{command_counts};
   if (!is<Expect>(cmd)) last_check = {};
   debug::rhprint(
       "[+] ", [](const command& c) { return pr_cmd(c); }, cmd);
@@ -318,8 +320,9 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     last_check = {cmd, MvlResult{res}};
     debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
     debug::rhprint(" ==> Result: ", pr_validity, res);
-    if (globals::print_command_stats && !prover::stats().search.counter_model.empty())
-      debug::rhprint(" ==> Counter-model: ", id_text, prover::stats().search.counter_model);
+    // The check's context is gone by now and has added its counters.
+    if (globals::print_command_stats && !command_counts.search.counter_model.empty())
+      debug::rhprint(" ==> Counter-model: ", id_text, command_counts.search.counter_model);
   } else if (auto* c = as<CheckSat>(cmd)) {
     globals::mvl res = check_sat(prog, c->f, c->solver);
     debug::rhprint(" ==> Result: ", pr_satisfiability, res);
@@ -372,7 +375,7 @@ void reset_stats() {
   normalize::reset_stats();
   puretp::reset_stats();
   z3bin::reset_stats();
-  prover::reset_stats();
+  command_counts = {};
   infer_failures::reset();
   lib::reset_memory_budget();
 }
@@ -381,12 +384,12 @@ void print_command_stats() {
   std::vector<std::string> lines{"   - Total time: " + lib::pr_float(total_time) + " s"};
   cast::append_stats(lines);
   normalize::append_stats(lines);
-  prover::append_time_stats(lines);
+  prover::append_time_stats(command_counts, lines);
   puretp::append_stats(lines);
   z3bin::append_stats(lines);
-  prover::append_search_stats(lines);
+  prover::append_search_stats(command_counts, lines);
   infer_failures::append_stats(lines);
-  prover::append_rule_stats(lines);
+  prover::append_rule_stats(command_counts, lines);
   std::string s = "\n   Statistics: \n";
   for (size_t i = 0; i < lines.size(); ++i) s += (i == 0 ? "" : "\n") + lines[i];
   debug::detail::print_line(s);

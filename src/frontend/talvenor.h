@@ -9,6 +9,7 @@
 #include "core/cast/types.h"
 #include "core/errors.h"
 #include "core/globals.h"
+#include "proof/counters.h"
 
 namespace talvenor {
 
@@ -21,6 +22,9 @@ extern last_check_t last_check;
 
 // Seconds; zeroed before each command and never added to.
 extern double total_time;
+// What the current command's searches counted; zeroed before each command
+// and current while it runs (proof::counting_scope).
+extern proof::command_counters command_counts;
 
 // A normal early end of the run (a stage printout or an export): `main` stops
 // the solver and ends with the carried status.

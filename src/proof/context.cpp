@@ -4,6 +4,7 @@
 
 #include "core/globals_settings.h"
 #include "core/lib_time.h"
+#include "proof/counters.h"
 
 namespace proof {
 
@@ -57,6 +58,13 @@ double search_budget::remaining() const {
   for (const entry& e : entries_)
     if (!e.state_own) r = std::min(r, e.passed ? 0.0 : std::max(0.0, e.at - now));
   return r;
+}
+
+search_context::search_context()
+    : counters(std::make_unique<search_counters>()), totals(counted()) {}
+
+search_context::~search_context() {
+  if (totals != nullptr) totals->search += *counters;
 }
 
 std::shared_ptr<search_context> mk_search_context() {

@@ -18,6 +18,8 @@
 namespace proof {
 
 struct goal_node;
+struct search_counters;
+struct command_counters;
 
 // The deadlines of a check: absolute times, one per scope that set a limit
 // (a lemma template, or the state of one search). The search asks whether
@@ -91,6 +93,12 @@ struct open_choice {
 };
 
 struct search_context {
+  search_context();
+  // Adds the check's counters to the totals it was made under.
+  ~search_context();
+  search_context(const search_context&) = delete;
+  search_context& operator=(const search_context&) = delete;
+
   search_budget budget;
   // Innermost last; the searches the check starts inside push theirs too.
   std::vector<open_choice> open_choices;
@@ -106,6 +114,10 @@ struct search_context {
   // makes it the current supply for the length of the check. The other
   // searches draw from the supply current when they run.
   globals::name_supply names;
+  // What the check's searches did (see proof/counters.h), and the totals of
+  // the command, current when the check began, that take them at its end.
+  std::unique_ptr<search_counters> counters;
+  command_counters* totals;
 };
 
 std::shared_ptr<search_context> mk_search_context();

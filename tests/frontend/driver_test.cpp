@@ -17,8 +17,8 @@
 #include "core/memory_budget.h"
 #include "frontend/pipeline.h"
 #include "frontend/talvenor.h"
+#include "proof/counters.h"
 #include "prover/prover.h"
-#include "prover/stats.h"
 #include "pure/puretp.h"
 #include "pure/z3bin.h"
 #include "support/test_support.h"
@@ -293,12 +293,12 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   puretp::imply_check_count = 12;
   puretp::imply_cache_hit = 5;
   z3bin::discarded_lines = 2;
-  prover::stats().unify_heap_time = 1.5;
-  prover::stats().search.goals = 9;
-  prover::stats().search.rules_applied = 4;
-  prover::stats().search.counter_model = "x=nil";
-  prover::stats().capped_enumerations = 1;
-  prover::stats().lemma_runtime[2] = 0.5;
+  talvenor::command_counts.unify_heap_time = 1.5;
+  talvenor::command_counts.search.goals = 9;
+  talvenor::command_counts.search.rules_applied = 4;
+  talvenor::command_counts.search.counter_model = "x=nil";
+  talvenor::command_counts.capped_enumerations = 1;
+  talvenor::command_counts.search.lemma_runtime[2] = 0.5;
   {
     Capture cap;
     talvenor::print_command_stats();
@@ -321,14 +321,14 @@ TEST_F(DriverTest, StatisticsAreThoseOfThePureProverAndResetBeforeEachCommand) {
   EXPECT_EQ(puretp::sat_check_count + puretp::sat_cache_hit + puretp::imply_check_count +
                 puretp::imply_cache_hit,
             0);
-  EXPECT_EQ(prover::stats().unify_heap_time, 0.0);
+  EXPECT_EQ(talvenor::command_counts.unify_heap_time, 0.0);
   // The search's counts and the last counter-model are the previous
   // command's and must not leak into the next one's report.
-  EXPECT_EQ(prover::stats().search.goals + prover::stats().search.rules_applied +
-                prover::stats().capped_enumerations,
+  EXPECT_EQ(talvenor::command_counts.search.goals + talvenor::command_counts.search.rules_applied +
+                talvenor::command_counts.capped_enumerations,
             0);
-  EXPECT_TRUE(prover::stats().search.counter_model.empty());
-  EXPECT_EQ(prover::stats().lemma_runtime[2], 0.0);
+  EXPECT_TRUE(talvenor::command_counts.search.counter_model.empty());
+  EXPECT_EQ(talvenor::command_counts.search.lemma_runtime[2], 0.0);
   EXPECT_EQ(z3bin::discarded_lines, 0);
 }
 

@@ -1,5 +1,6 @@
 // The deadlines of a check: a stack of scopes whose passed deadline answers
-// "time is up" until the scope ends.
+// "time is up" until the scope ends. And its counters: they join the
+// command's totals when the check ends.
 #include "proof/context.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "core/globals_settings.h"
+#include "proof/counters.h"
 
 namespace {
 
@@ -73,6 +75,51 @@ TEST_F(BudgetTest, ScopesEndingOutOfOrderLeaveTheOthersInForce) {
   EXPECT_FALSE(budget.expired());
   budget.pop(b);
   EXPECT_FALSE(budget.expired());
+}
+
+// A check's counts reach the totals that were current when its context was
+// made, once the context is gone; counts of two checks add up, a model found
+// replaces the one before, and a check made while nobody counts reaches no
+// totals at all.
+TEST(SearchCounters, ACheckAddsItsCountsToTheTotalsItWasMadeUnder) {
+  ASSERT_EQ(proof::counted(), nullptr);
+  auto uncounted = proof::mk_search_context();
+  proof::command_counters outer_totals;
+  proof::command_counters totals;
+  proof::counting_scope outer{outer_totals};
+  auto under_outer = proof::mk_search_context();
+  {
+    proof::counting_scope under_this(totals);
+    ASSERT_EQ(proof::counted(), &totals);
+    auto ctx = proof::mk_search_context();
+    ctx->counters->goals = 5;
+    ctx->counters->rules_applied_by_kind[2] = 3;
+    ctx->counters->counter_model = "x=1";
+    ctx->counters->lemma_runtime[1] = 0.5;
+    auto later = proof::mk_search_context();
+    later->counters->goals = 2;
+    later->counters->lemma_runtime[1] = 0.25;
+    ctx.reset();
+    EXPECT_EQ(totals.search.goals, 5);
+    EXPECT_EQ(totals.search.counter_model, "x=1");
+    // A check that ends after the totals stopped being current still
+    // reaches them.
+    proof::counting_scope elsewhere{outer_totals};
+    later.reset();
+  }
+  EXPECT_EQ(proof::counted(), &outer_totals);
+  EXPECT_EQ(totals.search.goals, 7);
+  EXPECT_EQ(totals.search.rules_applied_by_kind[2], 3);
+  EXPECT_EQ(totals.search.lemma_runtime[1], 0.75);
+  EXPECT_EQ(totals.search.counter_model, "x=1") << "a check without a model keeps the last one";
+  EXPECT_EQ(outer_totals.search.goals, 0);
+
+  under_outer->counters->goals = 9;
+  under_outer.reset();
+  EXPECT_EQ(outer_totals.search.goals, 9);
+  uncounted->counters->goals = 4;
+  uncounted.reset();
+  EXPECT_EQ(outer_totals.search.goals + totals.search.goals, 16);
 }
 
 }  // namespace

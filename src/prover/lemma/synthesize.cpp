@@ -13,11 +13,11 @@
 #include "core/interrupt.h"
 #include "core/lib_time.h"
 #include "core/memory_budget.h"
+#include "proof/counters.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 #include "pure/normalize.h"
 
 namespace prover {
@@ -113,7 +113,7 @@ std::vector<view_defn> reached_defns(const cast::program& prog, const formula& f
   return cast::collect_view_defn_vfs(prog.prog_view_defns, cast::collect_view_form(f));
 }
 
-// Index of the kind's cell in command_stats::lemma_runtime.
+// Index of the kind's cell in search_counters::lemma_runtime.
 int runtime_cell(lemma_typ k) {
   switch (k) {
     case lemma_typ::LemmaConvert:
@@ -145,7 +145,7 @@ std::vector<lemma> infer_one_lemma(prover_state& ps, const lemma_template& t) {
       break;
   }
   if (lemma_deadline_passed(ps.ctx)) return {};
-  stats().lemma_runtime[runtime_cell(t.lmt_kind)] += lib::get_time() - start;
+  ps.ctx->counters->lemma_runtime[runtime_cell(t.lmt_kind)] += lib::get_time() - start;
   return found;
 }
 

@@ -262,7 +262,7 @@ std::vector<infer_entail> infer_one_goal_x(proof::infer_state& st, const program
   debug::dhprint("+++ INFER ONE GOAL: ", proof::pr_g, g);
   debug::dhprint("INFER LEVEL: ", lib::pr_int, g->infer_level);
   proof::prover_state ps = proof::mk_prover_state(prog, g, st.interactive, st.ctx);
-  const proof::proof_tree pt = require_well_founded(prove_one_goal(ps, g));
+  const proof::proof_tree pt = require_well_founded(ps, prove_one_goal(ps, g));
   st.interactive = false;
   debug::dhprint("ALL IASS: ", [](const auto& x) { return proof::pr_iass(x, "  # "); },
                  ps.infer_assums);

@@ -173,7 +173,7 @@ proof::proof_tree verify_valid_lemma(const proof::prover_state& ps, const proof:
   proof::proof_tree t;
   try {
     proof::prover_state fresh = proof::mk_prover_state(ps.prog, g, false, ps.ctx);
-    t = require_well_founded(prove_one_goal(fresh, g));
+    t = require_well_founded(fresh, prove_one_goal(fresh, g));
   } catch (...) {
     strategy.enable_mode_lemma_synthesis();
     throw;

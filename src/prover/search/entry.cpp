@@ -6,6 +6,7 @@
 #include "core/globals_settings.h"
 #include "core/lib.h"
 #include "core/lib_print.h"
+#include "proof/counters.h"
 #include "proof/latex.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
@@ -13,7 +14,6 @@
 #include "prover/induction/induction.h"
 #include "prover/lemma/lemma.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
 
@@ -53,7 +53,7 @@ cast::entailment unshadow_lhs(const cast::entailment& ent) {
 }
 
 proof_tree prove_root(prover_state& ps, const goal& g) {
-  return require_well_founded(drop_unreached_backjump(prove_one_goal(ps, g)));
+  return require_well_founded(ps, drop_unreached_backjump(prove_one_goal(ps, g)));
 }
 
 void export_proofs(const cast::program& prog, const proof_tree& pt) {
@@ -129,10 +129,10 @@ bool has_base_case_witness(const cast::program& prog, const cast::formula& f,
 
 namespace {}  // namespace
 
-proof_tree require_well_founded(const proof_tree& t) {
+proof_tree require_well_founded(const prover_state& ps, const proof_tree& t) {
   proof::proof_tree_core core = proof::core_of_status(proof::get_ptree_status(t));
   if (core == nullptr || induction::check_well_founded(core)) return t;
-  ++stats().search.ill_founded_proofs;
+  ++ps.ctx->counters->ill_founded_proofs;
   return with_status(t, proof::PtUnknown{});
 }
 
@@ -198,7 +198,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       looked = true;
       prover_state quick = proof::mk_prover_state(prog, pg, ps.interactive, ps.ctx);
       quick.goal_limit = kQuickAttemptGoals;
-      quick.goals_before = stats().search.goals;
+      quick.goals_before = ps.ctx->counters->goals;
       if (L->num_hatoms + R->num_hatoms <= kQuickAttemptAtoms) {
         proof_tree t = prove_root(quick, pg);
         if (proof::is_valid_ptree(t)) return t;
@@ -271,7 +271,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       pt = with_status(pt, proof::PtUnknown{});
   }
   if (proof::get_ptree_validity(pt) == globals::mvl::MvlFalse)
-    stats().search.counter_model = pr_counter_model(model);
+    ps.ctx->counters->counter_model = pr_counter_model(model);
   dump_proof_info(ps, pt);
   return proof::get_ptree_validity(pt);
 }
@@ -345,7 +345,7 @@ void dump_proof_info(const prover_state& ps, const proof_tree& pt) {
       return false;
     };
     proof::iter_ptcore(v, core);
-    const std::array<double, 3>& rt = stats().lemma_runtime;
+    const std::array<double, 3>& rt = ps.ctx->counters->lemma_runtime;
     std::string s = "\n ==> LEMMA SYNTHESIS STATS:\n";
     s += "   - Number of lemmas inferred: " + std::to_string(inferred.size()) + "\n";
     s += "       + Lemma-convert inferred: " + std::to_string(ninf[0]) + "\n";

@@ -5,11 +5,11 @@
 #include "core/globals.h"
 #include "core/globals_settings.h"
 #include "core/lib_print.h"
+#include "proof/counters.h"
 #include "proof/learner.h"
 #include "proof/proof.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 #include "pure/normalize.h"
 #include "pure/puretp.h"
 
@@ -109,8 +109,9 @@ bool in_classes(const std::vector<proof::meta_rule>& classes, proof::meta_rule m
 }  // namespace
 
 derivation process_one_rule(prover_state& ps, const goal& g, const proof::rule& r) {
-  ++stats().search.rules_applied;
-  ++stats().search.rules_applied_by_kind[static_cast<size_t>(proof::kind_of(r))];
+  proof::search_counters& counts = *ps.ctx->counters;
+  ++counts.rules_applied;
+  ++counts.rules_applied_by_kind[static_cast<size_t>(proof::kind_of(r))];
   derivation d = apply_rule(ps, g, r);
   d.heur = proof::get_rule_heur(r);
   return d;

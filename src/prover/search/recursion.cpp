@@ -8,6 +8,7 @@
 #include "core/lib.h"
 #include "core/lib_time.h"
 #include "core/memory_budget.h"
+#include "proof/counters.h"
 #include "proof/proof.h"
 #include "proof/xml.h"
 #include "prover/countermodel/countermodel.h"
@@ -15,7 +16,6 @@
 #include "prover/lemma/lemma.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 #include "prover/unify/unify.h"
 
 namespace prover {
@@ -149,7 +149,7 @@ constexpr int64_t kGoalsBeforeLook = 40;
 class choice_scope {
  public:
   choice_scope(const prover_state& ps, const goal& sg) : choices_(ps.ctx->open_choices) {
-    choices_.push_back({sg, stats().search.goals});
+    choices_.push_back({sg, ps.ctx->counters->goals});
   }
   ~choice_scope() { choices_.pop_back(); }
   choice_scope(const choice_scope&) = delete;
@@ -165,7 +165,7 @@ class choice_scope {
 bool below_refuted_choice(const prover_state& ps) {
   for (proof::open_choice& c : ps.ctx->open_choices) {
     if (c.refuted) return true;
-    if (!c.looked && stats().search.goals - c.first_goal >= kGoalsBeforeLook) {
+    if (!c.looked && ps.ctx->counters->goals - c.first_goal >= kGoalsBeforeLook) {
       c.looked = true;
       c.refuted = is_subgoal_refuted(ps, c.subgoal);
       if (c.refuted) return true;
@@ -246,7 +246,7 @@ std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal&
   // of an enclosing lemma template).
   interrupt::check();
   if (ps.limit->expired() || ps.ctx->budget.expired()) return proof::mk_ptree_search_unkn(g);
-  if (ps.goal_limit > 0 && stats().search.goals - ps.goals_before > ps.goal_limit)
+  if (ps.goal_limit > 0 && ps.ctx->counters->goals - ps.goals_before > ps.goal_limit)
     return proof::mk_ptree_search_unkn(g);
   if (lib::memory_budget_spent()) return proof::mk_ptree_search_unkn(g);
   if (!ps.ctx->open_choices.empty() && below_refuted_choice(ps)) return proof::mk_ptree_search_unkn(g);
@@ -254,7 +254,7 @@ std::optional<proof_tree> check_goal_timeout(const prover_state& ps, const goal&
 }
 
 proof_tree prove_one_goal(prover_state& ps, const goal& g) {
-  ++stats().search.goals;
+  ++ps.ctx->counters->goals;
   proof_tree t = [&]() -> proof_tree {
     if (auto t0 = check_goal_timeout(ps, g)) return *t0;
     if (auto ax = choose_axiom_rules(ps, g)) return process_axiom_rule(ps, g, *ax);

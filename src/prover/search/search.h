@@ -42,7 +42,7 @@ using rules_t = std::vector<proof::rule>;
 // The tree itself when it is no proof or a proof whose induction is
 // well-founded; otherwise the same tree unknown: a circular argument proves
 // nothing. Every tree answered for a goal of the user's goes through here.
-proof_tree require_well_founded(const proof_tree& t);
+proof_tree require_well_founded(const prover_state& ps, const proof_tree& t);
 // In the given context (its deadlines in force), or a new one.
 globals::mvl check_entail_direct(const cast::program& prog, const cast::formula& lhs,
                                  const cast::formula& rhs, bool interactive = false,

@@ -4,13 +4,13 @@
 #include <limits>
 #include <set>
 
-#include "core/interrupt.h"
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/errors.h"
+#include "core/interrupt.h"
 #include "core/lib.h"
 #include "core/lib_print.h"
-#include "prover/stats.h"
+#include "proof/counters.h"
 #include "pure/puretp.h"
 
 namespace unify {
@@ -84,15 +84,16 @@ exp checked_sub_exp(const exp& e1, const exp& e2, const char* where) {
 struct budget {
   int64_t left;
   bool without_inductive_vars;
+  proof::command_counters* totals;  // none when nobody counts
   bool capped = false;
 };
 
 budget new_budget(bool without_inductive_vars) {
-  return budget{std::max<int64_t>(1, max_orderings), without_inductive_vars};
+  return budget{std::max<int64_t>(1, max_orderings), without_inductive_vars, proof::counted()};
 }
 
 void close_budget(const budget& b) {
-  if (b.capped) ++prover::stats().capped_enumerations;
+  if (b.capped && b.totals != nullptr) ++b.totals->capped_enumerations;
 }
 
 // ---- printers ---------------------------------------------------------------------
@@ -274,7 +275,7 @@ std::vector<usubst> hatom_core(const cast::program& prog, const heap_atom& a1,
       break;
     }
     --bd.left;
-    ++prover::stats().orderings_enumerated;
+    if (bd.totals != nullptr) ++bd.totals->orderings_enumerated;
     interrupt::check();
     std::vector<exp_pair> ordering = decode_ordering(clusters, static_cast<uint64_t>(idx));
     std::vector<usubst> cur{u0};

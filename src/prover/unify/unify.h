@@ -14,7 +14,7 @@
 // pairs it tries; every atom pair tried takes at least one. Below the limit
 // the result is exactly the full enumeration, in its order; at the limit the
 // enumeration stops where it is, the result is what was found until then,
-// and prover::command_stats::capped_enumerations counts the unification.
+// and proof::command_counters::capped_enumerations counts the unification.
 #pragma once
 
 #include <cstdint>

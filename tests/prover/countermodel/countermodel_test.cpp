@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "proof/counters.h"
 #include "prover/countermodel/countermodel.h"
 #include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 #include "pure/normalize.h"
 
 namespace {
@@ -83,11 +83,13 @@ TEST_F(CounterModelTest, FoundExactlyForInvalidEntailments) {
 TEST_F(CounterModelTest, EntailmentCheckAnswersInvalidThroughACounterModel) {
   // Both heaps are non-empty, so the search alone never refutes it.
   source src = load(defs + "checkentail ls(x, y) * ls(y, z) |- ls(x, z);\n");
-  prover::reset_stats();
+  proof::command_counters counts;
+  proof::counting_scope counting{counts};
   EXPECT_EQ(prover::check_entailment(src.prog, src.ents[0]), mvl::MvlFalse);
   // The model is kept for the deep-debug output: a stack of the free names
-  // and a heap of at least the two cells of the cycle.
-  const std::string& m = prover::stats().search.counter_model;
+  // and a heap of at least the two cells of the cycle. The check adds it to
+  // the command's counts when it ends.
+  const std::string& m = counts.search.counter_model;
   EXPECT_EQ(m.rfind("stack: ", 0), 0u) << m;
   for (const char* name : {"x=", "y=", "z="}) EXPECT_NE(m.find(name), std::string::npos) << m;
   EXPECT_NE(m.find("; heap: "), std::string::npos) << m;
@@ -103,9 +105,10 @@ TEST_F(CounterModelTest, NoInvalidWithoutAModel) {
                     "checkentail ls(x, x) |- ls(y, y);\n"
                     "checkentail lsm(x, 1) |- lsm(x, 2);\n");
   for (const cast::entailment& e : src.ents) {
-    prover::reset_stats();
+    proof::command_counters counts;
+    proof::counting_scope counting{counts};
     EXPECT_NE(prover::check_entailment(src.prog, e), mvl::MvlFalse) << cast::pr_ent(e);
-    EXPECT_TRUE(prover::stats().search.counter_model.empty());
+    EXPECT_TRUE(counts.search.counter_model.empty());
   }
 }
 

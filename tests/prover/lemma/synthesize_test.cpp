@@ -9,12 +9,12 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "core/lib_time.h"
+#include "proof/counters.h"
 #include "proof/proof.h"
 #include "prover/lemma/lemma.h"
 #include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ class SynthesizeTest : public ::testing::Test {
     // as the program starts
     globals::reset_settings();
     globals::apply_edition_defaults();
-    prover::stats().lemma_runtime = {};
   }
 };
 
@@ -74,7 +73,7 @@ TEST_F(SynthesizeTest, TemplatePastItsLimitStopsAndIsNotCounted) {
     EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   }
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
-  for (double c : prover::stats().lemma_runtime) EXPECT_EQ(c, 0.0) << "a template cut off counts";
+  for (double c : ps.ctx->counters->lemma_runtime) EXPECT_EQ(c, 0.0) << "a template cut off counts";
   EXPECT_TRUE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
   EXPECT_EQ(ps.attempted_lemmas.size(), 1u);
 }
@@ -97,9 +96,9 @@ TEST_F(SynthesizeTest, TemplateThatEndsCountsItsTime) {
   auto ts = prover::create_lemma_template_combine(ps, g->lhs, g->rhs, true);
   ASSERT_FALSE(ts.empty());
   EXPECT_FALSE(prover::infer_one_lemma_template(ps, g, ts[0]).empty());
-  EXPECT_GT(prover::stats().lemma_runtime[2], 0.0) << "combine";
-  EXPECT_EQ(prover::stats().lemma_runtime[0], 0.0) << "convert";
-  EXPECT_EQ(prover::stats().lemma_runtime[1], 0.0) << "split";
+  EXPECT_GT(ps.ctx->counters->lemma_runtime[2], 0.0) << "combine";
+  EXPECT_EQ(ps.ctx->counters->lemma_runtime[0], 0.0) << "convert";
+  EXPECT_EQ(ps.ctx->counters->lemma_runtime[1], 0.0) << "split";
 }
 
 struct CommandCase {

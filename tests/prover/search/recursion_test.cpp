@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/globals_settings.h"
+#include "proof/counters.h"
 #include "prover/program_fixture.h"
 #include "prover/prover.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
-#include "prover/stats.h"
 
 namespace {
 
@@ -184,9 +184,9 @@ TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
   proof_tree t = prover::prove_one_goal(ps, goal_of(valid));
   EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
   EXPECT_TRUE(subs(t).empty());
-  int64_t applied = prover::stats().search.rules_applied;
+  int64_t applied = ps.ctx->counters->rules_applied;
   proof_tree c = prover::process_candidate_rules(ps, parent, {star_data(false)});
-  EXPECT_EQ(prover::stats().search.rules_applied, applied);
+  EXPECT_EQ(ps.ctx->counters->rules_applied, applied);
   EXPECT_EQ(proof::get_ptree_validity(c), globals::mvl::MvlUnkn);
   // Without the limit the same goal is proved.
   globals::use_timeout = false;
@@ -196,30 +196,54 @@ TEST_F(RecursionTest, PastTheLimitNoGoalIsProvedAndNoRuleApplied) {
 
 // Every rule application is counted once, under its own kind.
 TEST_F(RecursionTest, RuleApplicationsAreCountedByKind) {
-  auto of = [](proof::rule_kind k) {
-    return prover::stats().search.rules_applied_by_kind[static_cast<size_t>(k)];
+  proof::prover_state ps = state();
+  proof::search_counters& counts = *ps.ctx->counters;
+  auto of = [&](proof::rule_kind k) {
+    return counts.rules_applied_by_kind[static_cast<size_t>(k)];
   };
-  auto all_kinds = [] {
+  auto all_kinds = [&] {
     int64_t n = 0;
-    for (int64_t c : prover::stats().search.rules_applied_by_kind) n += c;
+    for (int64_t c : counts.rules_applied_by_kind) n += c;
     return n;
   };
-  proof::prover_state ps = state();
-  prover::reset_stats();
   ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(big_valid))),
             globals::mvl::MvlTrue);
-  EXPECT_GT(prover::stats().search.rules_applied, 0);
-  EXPECT_EQ(all_kinds(), prover::stats().search.rules_applied);
+  EXPECT_GT(counts.rules_applied, 0);
+  EXPECT_EQ(all_kinds(), counts.rules_applied);
   // Each of the two cells is matched before the pure rest is closed.
   EXPECT_GE(of(proof::rule_kind::StarData), 2);
   EXPECT_GE(of(proof::rule_kind::PureEntail), 1);
 
-  prover::reset_stats();
+  counts = {};
   ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(ps, goal_of(valid))),
             globals::mvl::MvlTrue);
-  EXPECT_EQ(all_kinds(), prover::stats().search.rules_applied);
+  EXPECT_EQ(all_kinds(), counts.rules_applied);
   EXPECT_GE(of(proof::rule_kind::PureEntail), 1);
   EXPECT_EQ(of(proof::rule_kind::StarData), 0) << "no heap to match";
+}
+
+// A short attempt's goal limit counts from where its search began, over
+// every search of its check (they share the context, as a lemma's or an
+// inference's search started inside does), and over no other check's.
+TEST_F(RecursionTest, AGoalLimitCountsTheGoalsOfEverySearchInItsCheck) {
+  proof::prover_state attempt = state();
+  proof::prover_state inside = proof::mk_prover_state(src.prog, parent, false, attempt.ctx);
+  proof::prover_state other_check = state();
+  attempt.goals_before = attempt.ctx->counters->goals;
+  ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(inside, goal_of(big_valid))),
+            globals::mvl::MvlTrue);
+  const int64_t taken = attempt.ctx->counters->goals - attempt.goals_before;
+  ASSERT_GE(taken, 3) << "the root, then one goal after each of the two cells";
+  ASSERT_EQ(proof::get_ptree_validity(prover::prove_one_goal(other_check, goal_of(big_valid))),
+            globals::mvl::MvlTrue);
+  // At most `goal_limit` goals: the goals taken so far are within a limit
+  // of that many, and past a limit of one less.
+  attempt.goal_limit = taken;
+  EXPECT_FALSE(prover::check_goal_timeout(attempt, goal_of(valid)).has_value());
+  attempt.goal_limit = taken - 1;
+  std::optional<proof_tree> cut = prover::check_goal_timeout(attempt, goal_of(valid));
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(proof::get_ptree_validity(*cut), globals::mvl::MvlUnkn);
 }
 
 TEST_F(RecursionTest, AutomaticModeLastsForTheGoalsRemainingAttempts) {

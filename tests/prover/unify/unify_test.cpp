@@ -6,8 +6,8 @@
 
 #include <limits>
 
+#include "proof/counters.h"
 #include "prover/program_fixture.h"
-#include "prover/stats.h"
 #include "pure/puretp.h"
 
 namespace {
@@ -502,6 +502,8 @@ TEST_F(UnifyAtoms, OrderingLimitKeepsThePrefixAndIsCounted) {
   auto a2 = view("p3", {"a", "b", "c"});
   auto full = correct_texts(unify::unify_hatom(l.prog, a1, a2, pvs({"x"}), usubst{}));
   ASSERT_EQ(full.size(), 6u);
+  proof::command_counters counts;
+  proof::counting_scope counting{counts};
   struct Case {
     int64_t cap;
     size_t kept;
@@ -509,11 +511,11 @@ TEST_F(UnifyAtoms, OrderingLimitKeepsThePrefixAndIsCounted) {
   };
   for (const Case& c : vector<Case>{{6, 6, 0}, {4, 4, 1}, {0, 1, 1}, {-3, 1, 1}}) {
     Setting<int64_t> cap(unify::max_orderings, c.cap);
-    int64_t before = prover::stats().capped_enumerations;
+    int64_t before = counts.capped_enumerations;
     auto r = correct_texts(unify::unify_hatom(l.prog, a1, a2, pvs({"x"}), usubst{}));
     EXPECT_EQ(r, strings(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.kept)))
         << "cap " << c.cap;
-    EXPECT_EQ(prover::stats().capped_enumerations - before, c.capped) << "cap " << c.cap;
+    EXPECT_EQ(counts.capped_enumerations - before, c.capped) << "cap " << c.cap;
   }
 }
 
@@ -524,23 +526,25 @@ TEST(UnifyLimit, AtomMatchingStopsAtTheLimit) {
   Loaded l = load(
       "processtwo ls(x1, y1) * ls(x2, y2) * ls(x3, y3) /\\ ls(a1, b1) * ls(a2, b2) * ls(a3, b3);");
   const auto& [f1, f2] = l.pairs.at(0);
-  int64_t before = prover::stats().orderings_enumerated;
+  proof::command_counters counts;
+  proof::counting_scope counting{counts};
+  int64_t before = counts.orderings_enumerated;
   auto full = correct_texts(unify::unify_heap(l.prog, f1, f2));
-  EXPECT_EQ(prover::stats().orderings_enumerated - before, 15);
+  EXPECT_EQ(counts.orderings_enumerated - before, 15);
   ASSERT_EQ(full.size(), 6u);
   {
     Setting<int64_t> cap(unify::max_orderings, 15);
-    int64_t capped = prover::stats().capped_enumerations;
+    int64_t capped = counts.capped_enumerations;
     EXPECT_EQ(correct_texts(unify::unify_heap(l.prog, f1, f2)), full);
-    EXPECT_EQ(prover::stats().capped_enumerations, capped);
+    EXPECT_EQ(counts.capped_enumerations, capped);
   }
   {
     Setting<int64_t> cap(unify::max_orderings, 14);
-    int64_t capped = prover::stats().capped_enumerations;
+    int64_t capped = counts.capped_enumerations;
     auto r = correct_texts(unify::unify_heap(l.prog, f1, f2));
     ASSERT_LT(r.size(), full.size());
     EXPECT_EQ(r, strings(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(r.size())));
-    EXPECT_EQ(prover::stats().capped_enumerations, capped + 1);
+    EXPECT_EQ(counts.capped_enumerations, capped + 1);
   }
 }
 

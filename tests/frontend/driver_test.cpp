@@ -1,6 +1,6 @@
 // The driver's command loop: result lines of each command kind, the Expect
-// logic, the fresh names of an entailment check, the statistics
-// and option blocks, and the stage frames.
+// logic, the fresh names of an entailment check, the mode one check leaves
+// to the next, the statistics and option blocks, and the stage frames.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -158,6 +158,51 @@ TEST_F(DriverTest, LastCheckSurvivesIntoTheNextProgram) {
   Capture cap;
   talvenor::process_program(second);
   EXPECT_EQ(cap.text(), header(exp) + expect_lines(pr_cmd(ent), true));
+}
+
+// The mode a check ends in is the mode the next command of the file starts
+// in. With lemma synthesis on, a check is staged: a first phase under a
+// limit of its own, then the left side's satisfiability, then a retry with
+// synthesis. A staged check that proves its entailment in the first phase
+// leaves synthesis off, so the next check is a normal one; one that ends
+// Invalid leaves it on. A normal check searches under prove_timeout: once
+// that limit has passed, a valid entailment is proved only by a staged
+// check, and the normal one searches no goal and answers Unknown.
+TEST_F(DriverTest, AModeSwitchedInACheckCarriesIntoTheNextCommand) {
+  const std::string defs =
+      "data node { node next; };\n"
+      "pred ls(x, y) := emp & x = y \\/ (exists u. x -> node{u} * ls(u, y) & x != y);\n";
+  // Valid: x is allocated, so x != null, and y is the segment's next cell.
+  const std::string second = "checkentail x -> node{y} * ls(y, null) |- ls(x, null);\n";
+  struct Row {
+    const char* why;
+    std::string first;
+    std::vector<std::string> results;
+  };
+  const std::vector<Row> rows = {
+      {"alone, a staged check", "", {"Valid"}},
+      {"after a staged check proved at once, a normal check",
+       "checkentail x = 1 |- x > 0;\n",
+       {"Valid", "Unknown"}},
+      {"after a staged check that ended Invalid, a staged check again",
+       "checkentail x > 0 |- x > 1;\n",
+       {"Invalid", "Valid"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    globals::reset_settings();
+    globals::enable_mode_lemma_synthesis();
+    globals::prove_timeout = -1.0;
+    program p = pipeline::program_of_text("carry.ss", defs + r.first + second);
+    Capture cap;
+    talvenor::process_program(p);
+    const std::string out = cap.text();
+    std::vector<std::string> results;
+    const std::regex result_line(" ==> Result: (\\w+)\n");
+    for (std::sregex_iterator it(out.begin(), out.end(), result_line), end; it != end; ++it)
+      results.push_back((*it)[1]);
+    EXPECT_EQ(results, r.results) << out;
+  }
 }
 
 TEST_F(DriverTest, CommandsWithoutTimeLine) {

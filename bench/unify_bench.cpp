@@ -44,7 +44,7 @@ void run(benchmark::State& state, int64_t cap) {
   proof::counting_scope counting{counts};
   for (auto _ : state) {
     int64_t o0 = counts.orderings_enumerated, c0 = counts.capped_enumerations;
-    auto r = unify::unify_heap(prog, cmd.f1, cmd.f2);
+    auto r = unify::unify_heap(prog, cmd.f1, cmd.f2, false);
     benchmark::DoNotOptimize(r);
     orderings += counts.orderings_enumerated - o0;
     capped += counts.capped_enumerations - c0;

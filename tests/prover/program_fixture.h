@@ -338,10 +338,13 @@ inline Loaded load(const std::string& cmds) {
   return load_text("unify.ss", kDefs + cmds);
 }
 
-// The unifications of one `processtwo` text.
-inline std::vector<::unify::unification> unify_text(const std::string& f1_f2) {
+// The unifications of one `processtwo` text; `without_inductive_vars` as in
+// unify::unify_heap.
+inline std::vector<::unify::unification> unify_text(const std::string& f1_f2,
+                                                    bool without_inductive_vars = false) {
   Loaded l = load("processtwo " + f1_f2 + ";");
-  return ::unify::unify_heap(l.prog, l.pairs.at(0).first, l.pairs.at(0).second);
+  return ::unify::unify_heap(l.prog, l.pairs.at(0).first, l.pairs.at(0).second,
+                             without_inductive_vars);
 }
 
 inline cast::var ivar(const std::string& n) {

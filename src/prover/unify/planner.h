@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "core/globals_settings.h"
 #include "proof/types.h"
 
 namespace planner {
@@ -15,14 +14,13 @@ namespace planner {
 //
 // The left side's atoms into a right side that may hold more.
 proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g,
-                               bool without_inductive_vars = globals::unify_without_inductive_vars);
+                               bool without_inductive_vars);
 // The left side's atoms onto the right side's, same numbers of each kind.
-proof::plan find_precise_unifying_plan(
-    const cast::program& prog, const proof::goal& g,
-    bool without_inductive_vars = globals::unify_without_inductive_vars);
+proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::goal& g,
+                                       bool without_inductive_vars);
 // The right side's atoms onto the left side's, same numbers of each kind.
 proof::plan find_matching_plan(const cast::program& prog, const proof::goal& g,
-                               bool without_inductive_vars = globals::unify_without_inductive_vars);
+                               bool without_inductive_vars);
 // "[]" for no plan, else one "  # " item per unification.
 std::string pr_out(const proof::plan& p);
 

@@ -25,7 +25,6 @@
 #include "core/cast/types.h"
 #include "core/cast/vars.h"
 #include "core/globals.h"
-#include "core/globals_settings.h"
 #include "proof/unification.h"
 
 namespace unify {
@@ -53,28 +52,27 @@ unification mk_unification(const usubst& u, const std::vector<atom_pair>& pairs,
 
 // `without_inductive_vars`: the strategy switch that lets two instances of a
 // predicate unify on their inductive arguments like on the others. A search
-// passes its check's; outside a check the settings' choice holds.
+// passes its check's; a command outside any check passes the settings'.
 //
 // The source's heap atoms matched against the target's: the conflict-free
 // unifications when there is one, else those with at most one conflicting
 // binding per variable. Empty when either formula is quantified.
-std::vector<unification> unify_heap(
-    const cast::program& prog, const cast::formula& source, const cast::formula& target,
-    bool without_inductive_vars = globals::unify_without_inductive_vars);
+std::vector<unification> unify_heap(const cast::program& prog, const cast::formula& source,
+                                    const cast::formula& target, bool without_inductive_vars);
 std::vector<unification> get_unf_success(const std::vector<unification>& unfs);
 std::vector<unification> get_unf_failure(const std::vector<unification>& unfs);
 // Every source atom paired with a distinct target atom of the same kind and
 // name, in every way; unpaired target atoms are the residue. `pairs` are the
 // pairs made so far (newest first).
-std::vector<unification> unify_hatoms(
-    const cast::program& prog, const std::vector<cast::heap_atom>& sources,
-    const std::vector<cast::heap_atom>& targets, const std::vector<atom_pair>& pairs,
-    const cast::vars& bindable, const usubst& u,
-    bool without_inductive_vars = globals::unify_without_inductive_vars);
-std::vector<usubst> unify_hatom(
-    const cast::program& prog, const cast::heap_atom& a1, const cast::heap_atom& a2,
-    const cast::vars& bindable, const usubst& u,
-    bool without_inductive_vars = globals::unify_without_inductive_vars);
+std::vector<unification> unify_hatoms(const cast::program& prog,
+                                      const std::vector<cast::heap_atom>& sources,
+                                      const std::vector<cast::heap_atom>& targets,
+                                      const std::vector<atom_pair>& pairs,
+                                      const cast::vars& bindable, const usubst& u,
+                                      bool without_inductive_vars);
+std::vector<usubst> unify_hatom(const cast::program& prog, const cast::heap_atom& a1,
+                                const cast::heap_atom& a2, const cast::vars& bindable,
+                                const usubst& u, bool without_inductive_vars);
 std::vector<usubst> unify_exp(const cast::exp& e1, const cast::exp& e2, const cast::vars& bindable,
                               const usubst& u);
 // Linear term against linear term; only bindable variables not yet bound
@@ -82,8 +80,8 @@ std::vector<usubst> unify_exp(const cast::exp& e1, const cast::exp& e2, const ca
 // overflow.
 std::vector<usubst> unify_lterm(const cast::lterm& lt1, const cast::lterm& lt2,
                                 const cast::vars& bindable, const usubst& u);
-std::vector<usubst> unify_var(const globals::var& v, const cast::exp& e,
-                              const cast::vars& bindable, const usubst& u);
+std::vector<usubst> unify_var(const globals::var& v, const cast::exp& e, const cast::vars& bindable,
+                              const usubst& u);
 // Whether the target's pure part implies the source's (with the correct
 // bindings applied) for a conflict-free unification. The mode and the
 // program are not read.

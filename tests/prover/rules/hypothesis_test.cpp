@@ -251,7 +251,7 @@ checkentail u -> node{b} * ls(v, u) |- ls(v, b);
   proof::hypothesis h = proof::mk_hypothesis(prog, with_consumed(goal_of(prog, 0), consumed));
   ASSERT_EQ(h.context.size(), 1u);
   auto applies = [&](const proof::goal& b) {
-    auto unfs = unify::get_unf_success(unify::unify_heap(prog, h.lhs, b->lhs));
+    auto unfs = unify::get_unf_success(unify::unify_heap(prog, h.lhs, b->lhs, false));
     EXPECT_EQ(unfs.size(), 1u) << proof::pr_g(b);
     return !unfs.empty() &&
            rule::match_context(prog, b, h.lhs, h.context, h.context_facts, unfs[0], false)

@@ -20,9 +20,9 @@ struct Plans {
 Plans plans_of(const std::string& ent) {
   Loaded l = load("checkentail " + ent + ";");
   proof::goal g = proof::mk_goal(l.prog, l.ents.at(0).ent_lhs, l.ents.at(0).ent_rhs);
-  return {planner::find_unifying_plan(l.prog, g).size(),
-          planner::find_precise_unifying_plan(l.prog, g).size(),
-          planner::find_matching_plan(l.prog, g).size()};
+  return {planner::find_unifying_plan(l.prog, g, false).size(),
+          planner::find_precise_unifying_plan(l.prog, g, false).size(),
+          planner::find_matching_plan(l.prog, g, false).size()};
 }
 
 std::string chain(const std::string& v, int n) {
@@ -70,7 +70,7 @@ TEST(Planner, TheLimitIsASetting) {
 TEST(Planner, MatchingPlanBindsRightSideVariables) {
   Loaded l = load("checkentail a -> node{a} |- x -> node{y};");
   proof::goal g = proof::mk_goal(l.prog, l.ents.at(0).ent_lhs, l.ents.at(0).ent_rhs);
-  proof::plan p = planner::find_matching_plan(l.prog, g);
+  proof::plan p = planner::find_matching_plan(l.prog, g, false);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_TRUE(cast::eq_ssts(p[0].correct_ssts, {{pvar("x"), pv("a")}, {pvar("y"), pv("a")}}));
   EXPECT_EQ(planner::pr_out(p), "  # " + unify::pr_unf(p[0]));

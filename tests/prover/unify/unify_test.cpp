@@ -226,7 +226,7 @@ TEST_F(UnifyAtoms, PairsWithTheSameSourceAreTriedInEveryOrder) {
   // One cluster x, x, x against a, b, c: the first pair taken decides the
   // accepted binding, the others are conflicts put in front.
   auto r = unify::unify_hatom(l.prog, view("p3", {"x", "x", "x"}), view("p3", {"a", "b", "c"}),
-                              pvs({"x"}), usubst{});
+                              pvs({"x"}), usubst{}, false);
   EXPECT_EQ(correct_texts(r),
             (strings{"[x->c]", "[x->b]", "[x->b]", "[x->c]", "[x->a]", "[x->a]"}));
   EXPECT_EQ(conflict_texts(r), (strings{"[x->a, x->b]", "[x->a, x->c]", "[x->c, x->a]",
@@ -234,7 +234,7 @@ TEST_F(UnifyAtoms, PairsWithTheSameSourceAreTriedInEveryOrder) {
 
   // Two clusters: the later cluster (y) is taken first and varies slowest.
   auto r2 = unify::unify_hatom(l.prog, view("q4", {"x", "y", "x", "y"}),
-                               view("q4", {"a", "b", "c", "d"}), pvs({"x", "y"}), usubst{});
+                               view("q4", {"a", "b", "c", "d"}), pvs({"x", "y"}), usubst{}, false);
   EXPECT_EQ(correct_texts(r2),
             (strings{"[x->c, y->d]", "[x->a, y->d]", "[x->c, y->b]", "[x->a, y->b]"}));
 }
@@ -243,24 +243,24 @@ TEST_F(UnifyAtoms, InductivePositionsComeFirstAndTheirVariablesAreCritical) {
   // ls passes y to its recursive instance: with x at both positions the two
   // orderings each put x in conflict, and x is critical.
   EXPECT_TRUE(unify::unify_hatom(l.prog, view("ls", {"x", "x"}), view("ls", {"a", "b"}),
-                                 pvs({"x"}), usubst{})
+                                 pvs({"x"}), usubst{}, false)
                   .empty());
   {
-    Setting<bool> off(globals::unify_without_inductive_vars, true);
+    // Inductive arguments unify like the others.
     auto r = unify::unify_hatom(l.prog, view("ls", {"x", "x"}), view("ls", {"a", "b"}),
-                                pvs({"x"}), usubst{});
+                                pvs({"x"}), usubst{}, true);
     // the inductive pair (x, b) was put first, so (x, a) is tried first
     EXPECT_EQ(correct_texts(r), (strings{"[x->a]", "[x->b]"}));
     EXPECT_EQ(conflict_texts(r), (strings{"[x->b]", "[x->a]"}));
   }
   // No inductive position: argument order.
   auto r = unify::unify_hatom(l.prog, view("p2", {"x", "x"}), view("p2", {"a", "b"}), pvs({"x"}),
-                              usubst{});
+                              usubst{}, false);
   EXPECT_EQ(correct_texts(r), (strings{"[x->b]", "[x->a]"}));
 
   // The inductive variables of the matched instance join the critical ones.
   auto r3 = unify::unify_hatom(l.prog, view("ls", {"x", "y"}), view("ls", {"a", "b"}),
-                               pvs({"x", "y"}), unify::mk_usubst(pvs({"w"})));
+                               pvs({"x", "y"}), unify::mk_usubst(pvs({"w"})), false);
   ASSERT_EQ(r3.size(), 1u);
   EXPECT_EQ(cast::pr_vs(r3[0].critical_vars), "[y, w]");
   EXPECT_EQ(correct_texts(r3), strings{"[x->a, y->b]"});
@@ -271,11 +271,12 @@ TEST_F(UnifyAtoms, OnlyAtomsOfTheSameKindAndName) {
   auto a_node = cast::mk_hdata(pv("a"), "node", {pv("b")});
   auto a_tree = cast::mk_hdata(pv("a"), "tree", {pv("b"), pv("c")});
   auto bindable = pvs({"x", "y"});
-  EXPECT_EQ(unify::unify_hatom(l.prog, x_node, a_node, bindable, usubst{}).size(), 1u);
-  EXPECT_TRUE(unify::unify_hatom(l.prog, x_node, a_tree, bindable, usubst{}).empty());
-  EXPECT_TRUE(unify::unify_hatom(l.prog, x_node, view("p2", {"a", "b"}), bindable, usubst{}).empty());
+  EXPECT_EQ(unify::unify_hatom(l.prog, x_node, a_node, bindable, usubst{}, false).size(), 1u);
+  EXPECT_TRUE(unify::unify_hatom(l.prog, x_node, a_tree, bindable, usubst{}, false).empty());
+  EXPECT_TRUE(
+      unify::unify_hatom(l.prog, x_node, view("p2", {"a", "b"}), bindable, usubst{}, false).empty());
   EXPECT_TRUE(unify::unify_hatom(l.prog, view("p2", {"x", "y"}), view("ls", {"a", "b"}), bindable,
-                                 usubst{})
+                                 usubst{}, false)
                   .empty());
 }
 
@@ -286,12 +287,12 @@ TEST(UnifyAtomsNoArgs, InstancesWithoutArgumentsMatch) {
       "e", {}, {{1, cast::mk_fpure(cast::mk_true(globals::no_pos())), true}}, globals::no_pos()));
   auto e = cast::mk_hview("e", {});
   usubst u = unify::mk_usubst({}, sst({{"x", iv("a")}}));
-  auto r = unify::unify_hatom(prog, e, e, vs({"x"}), u);
+  auto r = unify::unify_hatom(prog, e, e, vs({"x"}), u, false);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(correct_texts(r), strings{"[x->a]"});
 
   auto f = cast::mk_fheap(cast::mk_hform_has({e}));
-  auto unfs = unify::unify_heap(prog, f, f);
+  auto unfs = unify::unify_heap(prog, f, f, false);
   ASSERT_EQ(unfs.size(), 1u);
   EXPECT_EQ(unfs[0].source_target_pairs.size(), 1u);
   EXPECT_TRUE(unfs[0].correct_ssts.empty());
@@ -329,8 +330,7 @@ TEST(UnifyHeap, EdgeCases) {
 }
 
 TEST(UnifyHeap, CriticalVariablesOnlyWithInductiveVarsUsed) {
-  Setting<bool> off(globals::unify_without_inductive_vars, true);
-  auto r = unify_text("ls(x, y) * p2(y, z) /\\ ls(a, b) * p2(c, d)");
+  auto r = unify_text("ls(x, y) * p2(y, z) /\\ ls(a, b) * p2(c, d)", true);
   EXPECT_EQ(correct_texts(r), strings{"[z->d, x->a, y->b]"});
   EXPECT_EQ(conflict_texts(r), strings{"[y->c]"});
 }
@@ -361,10 +361,10 @@ TEST(UnifyHeap, ConflictFreeResultsSuppressTheOthers) {
   const auto& [f1, f2] = l.pairs.at(0);
   // Every pairing, before the selection: one of them conflicts on u.
   auto all = unify::unify_hatoms(l.prog, cast::collect_hatom(f1), cast::collect_hatom(f2), {},
-                                 cast::diff_vs(cast::fv(f1), cast::fv(f2)), usubst{});
+                                 cast::diff_vs(cast::fv(f1), cast::fv(f2)), usubst{}, false);
   EXPECT_EQ(unify::get_unf_success(all).size(), 1u);
   EXPECT_EQ(unify::get_unf_failure(all).size(), 1u);
-  auto r = unify::unify_heap(l.prog, f1, f2);
+  auto r = unify::unify_heap(l.prog, f1, f2, false);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_TRUE(r[0].conflict_ssts.empty());
   EXPECT_TRUE(cast::eq_ssts(r[0].correct_ssts,
@@ -406,8 +406,8 @@ TEST(UnifyHeap, QuantifiedFormulasDoNotUnify) {
   auto f = cast::mk_fheap(cast::mk_hform_has({cast::mk_hdata(pv("x"), "node", {pv("u")})}));
   auto q = cast::mk_fexists({pvar("u")}, f);
   ASSERT_FALSE(cast::is<cast::FBase>(q));
-  EXPECT_TRUE(unify::unify_heap(l.prog, q, f).empty());
-  EXPECT_TRUE(unify::unify_heap(l.prog, f, q).empty());
+  EXPECT_TRUE(unify::unify_heap(l.prog, q, f, false).empty());
+  EXPECT_TRUE(unify::unify_heap(l.prog, f, q, false).empty());
 }
 
 TEST(DedupUnfs, KeepsTheLastOfEqualBindingsAtItsPlace) {
@@ -446,7 +446,7 @@ TEST(UnifyPure, TargetPurePartMustImplyTheSource) {
   for (const auto& c : cases) {
     Loaded l = load("processtwo " + c.text + ";");
     const auto& [f1, f2] = l.pairs.at(0);
-    auto unfs = unify::unify_heap(l.prog, f1, f2);
+    auto unfs = unify::unify_heap(l.prog, f1, f2, false);
     ASSERT_EQ(unfs.size(), 1u) << c.name;
     EXPECT_EQ(unify::unify_pure(globals::proof_mode::ProveEntail, l.prog, f1, f2, unfs[0]),
               c.expected)
@@ -458,7 +458,7 @@ TEST(UnifyPure, TargetPurePartMustImplyTheSource) {
   {
     Loaded l = load("processtwo x -> node{y} & z != y /\\ a -> node{b};");
     const auto& [f1, f2] = l.pairs.at(0);
-    auto unfs = unify::unify_heap(l.prog, f1, f2);
+    auto unfs = unify::unify_heap(l.prog, f1, f2, false);
     ASSERT_EQ(unfs.size(), 1u);
     unfs[0].correct_ssts.emplace_back(pvar("z"), pv("c"));
     EXPECT_FALSE(unify::unify_pure(globals::proof_mode::ProveEntail, l.prog, f1, f2, unfs[0]));
@@ -466,7 +466,7 @@ TEST(UnifyPure, TargetPurePartMustImplyTheSource) {
   // A unification with a conflict is never accepted.
   Loaded l = load("processtwo p2(x, x) /\\ p2(a, b);");
   const auto& [f1, f2] = l.pairs.at(0);
-  auto unfs = unify::unify_heap(l.prog, f1, f2);
+  auto unfs = unify::unify_heap(l.prog, f1, f2, false);
   ASSERT_FALSE(unfs.empty());
   EXPECT_FALSE(unify::unify_pure(globals::proof_mode::ProveEntail, l.prog, f1, f2, unfs[0]));
 }
@@ -500,7 +500,7 @@ TEST(UnifyPrinters, Texts) {
 TEST_F(UnifyAtoms, OrderingLimitKeepsThePrefixAndIsCounted) {
   auto a1 = view("p3", {"x", "x", "x"});
   auto a2 = view("p3", {"a", "b", "c"});
-  auto full = correct_texts(unify::unify_hatom(l.prog, a1, a2, pvs({"x"}), usubst{}));
+  auto full = correct_texts(unify::unify_hatom(l.prog, a1, a2, pvs({"x"}), usubst{}, false));
   ASSERT_EQ(full.size(), 6u);
   proof::command_counters counts;
   proof::counting_scope counting{counts};
@@ -512,7 +512,7 @@ TEST_F(UnifyAtoms, OrderingLimitKeepsThePrefixAndIsCounted) {
   for (const Case& c : vector<Case>{{6, 6, 0}, {4, 4, 1}, {0, 1, 1}, {-3, 1, 1}}) {
     Setting<int64_t> cap(unify::max_orderings, c.cap);
     int64_t before = counts.capped_enumerations;
-    auto r = correct_texts(unify::unify_hatom(l.prog, a1, a2, pvs({"x"}), usubst{}));
+    auto r = correct_texts(unify::unify_hatom(l.prog, a1, a2, pvs({"x"}), usubst{}, false));
     EXPECT_EQ(r, strings(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.kept)))
         << "cap " << c.cap;
     EXPECT_EQ(counts.capped_enumerations - before, c.capped) << "cap " << c.cap;
@@ -529,19 +529,19 @@ TEST(UnifyLimit, AtomMatchingStopsAtTheLimit) {
   proof::command_counters counts;
   proof::counting_scope counting{counts};
   int64_t before = counts.orderings_enumerated;
-  auto full = correct_texts(unify::unify_heap(l.prog, f1, f2));
+  auto full = correct_texts(unify::unify_heap(l.prog, f1, f2, false));
   EXPECT_EQ(counts.orderings_enumerated - before, 15);
   ASSERT_EQ(full.size(), 6u);
   {
     Setting<int64_t> cap(unify::max_orderings, 15);
     int64_t capped = counts.capped_enumerations;
-    EXPECT_EQ(correct_texts(unify::unify_heap(l.prog, f1, f2)), full);
+    EXPECT_EQ(correct_texts(unify::unify_heap(l.prog, f1, f2, false)), full);
     EXPECT_EQ(counts.capped_enumerations, capped);
   }
   {
     Setting<int64_t> cap(unify::max_orderings, 14);
     int64_t capped = counts.capped_enumerations;
-    auto r = correct_texts(unify::unify_heap(l.prog, f1, f2));
+    auto r = correct_texts(unify::unify_heap(l.prog, f1, f2, false));
     ASSERT_LT(r.size(), full.size());
     EXPECT_EQ(r, strings(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(r.size())));
     EXPECT_EQ(counts.capped_enumerations, capped + 1);

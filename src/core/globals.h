@@ -221,8 +221,8 @@ name_supply& names();
 
 // Makes `own` the current supply for the scope. When the scope ends, the
 // supply it replaced continues from `own`'s numbers: the commands after a
-// check draw the names that follow the check's, as the one counter of old
-// did.
+// check (a processtwo, an inference) go on from the check's last names
+// instead of reusing them.
 class name_supply_scope {
  public:
   explicit name_supply_scope(name_supply& own);

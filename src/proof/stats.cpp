@@ -212,7 +212,9 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
 
   s->fvs = cast::fv(f);
   s->fhvs = cast::fhv(f);
-  s->heap_fvs = cast::fv_hf(hf);
+  // Without quantifiers the heap's variables are its free ones, found in
+  // the same order.
+  s->heap_fvs = qs.empty() ? s->fhvs : cast::fv_hf(hf);
   s->heap_qvars = cast::intersect_vs(s->qvars, s->heap_fvs);
   s->num_rforms = static_cast<int64_t>(s->rforms.size());
   s->num_datas = static_cast<int64_t>(s->datas.size());

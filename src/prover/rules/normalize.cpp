@@ -193,7 +193,8 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   if (b == nullptr) return {};
 
   bool infer = proof::is_pmode_infer(g);
-  cast::vars heap_vars = cast::fv_hf(b->hf);
+  // Asked only of a conjunct that the right side does not mention.
+  lib::lazy<cast::vars> heap_vars([&] { return cast::fv_hf(b->hf); });
   const cast::vars& rhs_vars = g->rhs_stats->fvs;
   std::vector<cast::pure_form> conjuncts = cast::collect_pure_conjuncts_pf(b->pf);
 
@@ -229,7 +230,8 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   // goal is about.
   auto isolated = [&](const cast::pure_form& c) {
     cast::vars cv = cast::fv_pf(c);
-    if (cast::intersected_vs(cv, rhs_vars) || cast::intersected_vs(cv, heap_vars)) return false;
+    if (cast::intersected_vs(cv, rhs_vars) || cast::intersected_vs(cv, heap_vars.get()))
+      return false;
     for (const cast::pure_form& other : conjuncts) {
       if (cast::eq_pf(other, c)) continue;
       if (cast::intersected_vs(cv, cast::fv_pf(other))) return false;

@@ -157,11 +157,13 @@ std::pair<int64_t, int64_t> parse_heap_answer(const std::string& answer) {
 }
 
 // "[]", "[item]", or "[ item\n  ==>   item ]" once a line break shows.
-std::string pr_trace_oldest_first(const std::vector<proof::trace_item>& trace) {
+std::string pr_trace_oldest_first(const proof::trace_list& trace) {
   std::string joined;
-  for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
-    if (it != trace.rbegin()) joined += "\n  ==> " + std::string("  ");
-    joined += proof::pr_tri(*it);
+  bool first = true;
+  for (const proof::trace_item& ti : trace.oldest_first()) {
+    if (!first) joined += "\n  ==> " + std::string("  ");
+    first = false;
+    joined += proof::pr_tri(ti);
   }
   if (joined.find('\n') == std::string::npos) return "[" + joined + "]";
   return "[ " + joined + " ]";

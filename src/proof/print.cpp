@@ -371,8 +371,7 @@ std::string print_goal(const goal& g) {
   }
   // The goal keeps its trace newest first; printed oldest first, so each
   // arrow leads to the rule applied next.
-  std::vector<trace_item> oldest_first(g->trace.rbegin(), g->trace.rend());
-  s += "  - Trace: " + lib::pr_list(print_trace_item, oldest_first,
+  s += "  - Trace: " + lib::pr_list(print_trace_item, g->trace.oldest_first(),
                                     {.sep = "\n       ==> ", .obr = "[", .cbr = "]"});
   return s + "}";
 }

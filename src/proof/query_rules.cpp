@@ -122,8 +122,13 @@ std::vector<rule> collect_used_spatial_rules(const goal& g) {
 }
 
 std::vector<rule> get_latest_spatial_rules(const goal& g, int64_t n) {
-  std::vector<rule> rs = collect_used_spatial_rules(g);
-  if (n >= 0 && static_cast<int64_t>(rs.size()) > n) rs.resize(static_cast<size_t>(n));
+  if (n < 0) return collect_used_spatial_rules(g);
+  // The newest come first: a deep trace need not be walked for them.
+  std::vector<rule> rs;
+  for (const auto& ti : g->trace) {
+    if (static_cast<int64_t>(rs.size()) >= n) break;
+    if (is_rule_spatial(ti.rule)) rs.push_back(ti.rule);
+  }
   return rs;
 }
 
@@ -202,7 +207,7 @@ bool is_theorem_applied_earlier(const goal& g, const theorem& th, bool left) {
   return false;
 }
 
-std::vector<rule> extract_head(const std::vector<trace_item>& trace, std::vector<rule> acc) {
+std::vector<rule> extract_head(const trace_list& trace, std::vector<rule> acc) {
   for (const auto& ti : trace) {
     const auto* em = record<rule_excl_mid>(ti.rule);
     if (em && em->cases.size() == 1 && em->cases.front().unplanned) break;

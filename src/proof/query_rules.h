@@ -60,7 +60,7 @@ bool is_theorem_applied_earlier(const goal& g, const theorem& th, bool left = tr
 bool has_unprocessed_unplanned_excl_mid(const goal& g);
 // The rules applied since the newest ExclMid application with exactly one,
 // unplanned, case (that step excluded), newest first, appended to `acc`.
-std::vector<rule> extract_head(const std::vector<trace_item>& trace, std::vector<rule> acc = {});
+std::vector<rule> extract_head(const trace_list& trace, std::vector<rule> acc = {});
 
 // ---- the goal itself ----------------------------------------------------------------
 

@@ -38,56 +38,61 @@ trace_item mk_trace_item(const goal& g, const rule& r) {
   return {r, g->lhs, g->rhs, ls, rs, ls + rs};
 }
 
-trace_stats mk_trace_stats(const cast::program& prog, const std::vector<trace_item>& trace) {
-  trace_stats s;
-  for (const trace_item& item : trace) {
-    switch (kind_of(item.rule)) {
-      case rule_kind::StarData:
-        ++s.num_star_data;
-        break;
-      case rule_kind::StarView:
-        ++s.num_star_view;
-        break;
-      case rule_kind::ViewLeft:
-        ++s.num_view_left;
-        break;
-      case rule_kind::ViewRight:
-        ++s.num_view_right;
-        break;
-      case rule_kind::Induction:
-        ++s.num_induction;
-        break;
-      case rule_kind::Hypo:
-        ++s.num_hypothesis;
-        break;
-      case rule_kind::Theorem:
-        ++s.num_theorem;
-        break;
-      case rule_kind::DropLeft:
-        ++s.num_drop_left;
-        break;
-      case rule_kind::DropRight:
-        ++s.num_drop_right;
-        break;
-      case rule_kind::ExclMid: {
-        const auto& em = std::get<rule_excl_mid>(item.rule->v);
-        if (em.cases.size() == 1) {
-          const excl_mid_case& c = em.cases.front();
-          if (c.unplanned && cast::has_unk_rform_pf(prog.prog_rel_defns, c.cond))
-            ++s.num_excl_mid_unknown_unplanned;
-          else
-            ++s.num_excl_mid_single_other;
-        }
-        if (!em.seed.hypo_seeds.empty())
-          s.excl_mid_seed_hypo_ids.push_back(em.seed.hypo_seeds.front().hypothesis.hypothesis_id);
-        if (!em.seed.view_right_seeds.empty()) ++s.num_excl_mid_view_right_seeded;
-        break;
+trace_stats add_trace_step(const cast::program& prog, trace_stats s, const trace_item& item) {
+  switch (kind_of(item.rule)) {
+    case rule_kind::StarData:
+      ++s.num_star_data;
+      break;
+    case rule_kind::StarView:
+      ++s.num_star_view;
+      break;
+    case rule_kind::ViewLeft:
+      ++s.num_view_left;
+      break;
+    case rule_kind::ViewRight:
+      ++s.num_view_right;
+      break;
+    case rule_kind::Induction:
+      ++s.num_induction;
+      break;
+    case rule_kind::Hypo:
+      ++s.num_hypothesis;
+      break;
+    case rule_kind::Theorem:
+      ++s.num_theorem;
+      break;
+    case rule_kind::DropLeft:
+      ++s.num_drop_left;
+      break;
+    case rule_kind::DropRight:
+      ++s.num_drop_right;
+      break;
+    case rule_kind::ExclMid: {
+      const auto& em = std::get<rule_excl_mid>(item.rule->v);
+      if (em.cases.size() == 1) {
+        const excl_mid_case& c = em.cases.front();
+        if (c.unplanned && cast::has_unk_rform_pf(prog.prog_rel_defns, c.cond))
+          ++s.num_excl_mid_unknown_unplanned;
+        else
+          ++s.num_excl_mid_single_other;
       }
-      default:
-        break;
+      // Newest first, as the trace itself.
+      if (!em.seed.hypo_seeds.empty())
+        s.excl_mid_seed_hypo_ids.insert(s.excl_mid_seed_hypo_ids.begin(),
+                                        em.seed.hypo_seeds.front().hypothesis.hypothesis_id);
+      if (!em.seed.view_right_seeds.empty()) ++s.num_excl_mid_view_right_seeded;
+      break;
     }
+    default:
+      break;
   }
-  s.trace_length = static_cast<int64_t>(trace.size());
+  ++s.trace_length;
+  return s;
+}
+
+trace_stats mk_trace_stats(const cast::program& prog, const trace_list& trace) {
+  trace_stats s;
+  for (const trace_item& item : trace.oldest_first()) s = add_trace_step(prog, std::move(s), item);
   return s;
 }
 
@@ -207,7 +212,9 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
 
   s->fvs = cast::fv(f);
   s->fhvs = cast::fhv(f);
-  s->heap_fvs = cast::fv_hf(hf);
+  // Without quantifiers the heap's variables are its free ones, found in
+  // the same order.
+  s->heap_fvs = qs.empty() ? s->fhvs : cast::fv_hf(hf);
   s->heap_qvars = cast::intersect_vs(s->qvars, s->heap_fvs);
   s->num_rforms = static_cast<int64_t>(s->rforms.size());
   s->num_datas = static_cast<int64_t>(s->datas.size());
@@ -226,7 +233,10 @@ goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
     return a;
   };
   goal_stats s;
-  s.all_fvs = cast::dedup_vs(concat(lhs->fvs, rhs->fvs));
+  // Each side's list is already free of repeats.
+  s.all_fvs = lhs->fvs;
+  for (const var& v : rhs->fvs)
+    if (!cast::mem_vs(v, lhs->fvs)) s.all_fvs.push_back(v);
   auto rfs = concat(lhs->all_rforms, rhs->all_rforms);
   s.num_rform_vars = static_cast<int64_t>(cast::dedup_vs(cast::fv_rfs(rfs)).size());
   std::vector<std::string> rnames;
@@ -241,7 +251,8 @@ goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
     return cast::is_recur_indirect_vf(prog.prog_view_defns, v);
   });
   s.share_view_names = !globals::intersect_ss(lhs->view_names, rhs->view_names).empty();
-  s.share_heap_vars = cast::intersected_vs(cast::fv_has(lhs->hatoms), cast::fv_has(rhs->hatoms));
+  // The atoms are those of the heap part, whose variables heap_fvs lists.
+  s.share_heap_vars = cast::intersected_vs(rhs->heap_fvs, lhs->heap_fvs);
   s.differ_view_names = !globals::eq_ss(lhs->view_names, rhs->view_names);
   return s;
 }

@@ -11,7 +11,9 @@
 namespace proof {
 
 trace_item mk_trace_item(const goal& g, const rule& r);
-trace_stats mk_trace_stats(const cast::program& prog, const std::vector<trace_item>& trace);
+trace_stats mk_trace_stats(const cast::program& prog, const trace_list& trace);
+// The statistics of `item` put in front of a trace whose statistics are `s`.
+trace_stats add_trace_step(const cast::program& prog, trace_stats s, const trace_item& item);
 
 // Splits every predicate instance of the formula (fresh names are drawn):
 // callers that describe both sides of an entailment do the right side first.

@@ -149,7 +149,7 @@ counter_theorem mk_counter_theorem(const cast::program& prog, const std::string&
 
 infer_assumption mk_infer_assumption(const formula& lhs, const formula& rhs,
                                      const std::vector<heap_atom>& consumed,
-                                     const std::vector<trace_item>& trace) {
+                                     const trace_list& trace) {
   formula simplified = normalize::simplify_exists_var_by_equal(rhs);
   int64_t id = globals::new_infer_assumption_id();
   return {id, lhs, simplified, consumed, trace};
@@ -157,7 +157,7 @@ infer_assumption mk_infer_assumption(const formula& lhs, const formula& rhs,
 
 infer_assumption mk_infer_assumption_false(const formula& lhs,
                                            const std::vector<heap_atom>& consumed,
-                                           const std::vector<trace_item>& trace) {
+                                           const trace_list& trace) {
   formula rhs = cast::mk_fpure(cast::mk_bconst(false));
   auto [renamed, ren] = cast::rename_all_var(lhs);
   std::vector<heap_atom> renamed_consumed;

@@ -34,12 +34,12 @@ counter_theorem mk_counter_theorem(const cast::program& prog, const std::string&
 // equality are eliminated.
 infer_assumption mk_infer_assumption(const formula& lhs, const formula& rhs,
                                      const std::vector<heap_atom>& consumed,
-                                     const std::vector<trace_item>& trace);
+                                     const trace_list& trace);
 // The left side and the consumed atoms renamed by one renaming; the right
 // side false.
 infer_assumption mk_infer_assumption_false(const formula& lhs,
                                            const std::vector<heap_atom>& consumed,
-                                           const std::vector<trace_item>& trace);
+                                           const trace_list& trace);
 // The pure entailment given to the relation solver for an assumption.
 cast::pure_entail mk_pure_infer_assum(const infer_state& st, const cast::program& prog,
                                       const infer_assumption& a);

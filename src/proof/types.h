@@ -19,8 +19,11 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -269,6 +272,79 @@ struct trace_stats {
   std::vector<int64_t> excl_mid_seed_hypo_ids;
 };
 
+// The steps that led to a goal, newest first. A subgoal adds one cell in
+// front of its parent's list and shares the rest: copying the whole trace
+// into every goal made each step of a deep proof cost its depth.
+class trace_list {
+  struct cell {
+    trace_item item;
+    mutable std::shared_ptr<const cell> next;  // mutable: see ~trace_list
+    size_t size;
+    bool unplanned_excl_mid;  // this step or an older one
+  };
+
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = trace_item;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const trace_item*;
+    using reference = const trace_item&;
+    iterator() = default;
+    explicit iterator(const cell* c) : c_(c) {}
+    reference operator*() const { return c_->item; }
+    pointer operator->() const { return &c_->item; }
+    iterator& operator++() {
+      c_ = c_->next.get();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return c_ == o.c_; }
+    bool operator!=(const iterator& o) const { return c_ != o.c_; }
+
+   private:
+    const cell* c_ = nullptr;
+  };
+  using const_iterator = iterator;
+
+  trace_list() = default;
+  trace_list(std::initializer_list<trace_item> newest_first)
+      : trace_list(std::vector<trace_item>(newest_first)) {}
+  trace_list(const std::vector<trace_item>& newest_first);  // NOLINT: a trace is its steps
+  trace_list(const trace_list&) = default;
+  trace_list(trace_list&&) noexcept = default;
+  // By value, so that the replaced steps go through the destructor below.
+  trace_list& operator=(trace_list other) noexcept {
+    head_.swap(other.head_);
+    return *this;
+  }
+  ~trace_list();
+
+  // Puts `item` in front, as the newest step; other lists sharing the older
+  // steps are not changed.
+  void push_front(trace_item item);
+
+  iterator begin() const { return iterator(head_.get()); }
+  iterator end() const { return iterator(); }
+  size_t size() const { return head_ ? head_->size : 0; }
+  bool empty() const { return !head_; }
+  const trace_item& front() const { return head_->item; }
+  const trace_item& back() const;  // the oldest step; walks the list
+  std::vector<trace_item> newest_first() const;
+  std::vector<trace_item> oldest_first() const;
+
+  // Whether some step is an excluded middle with a case nothing planned.
+  bool has_unplanned_excl_mid() const { return head_ && head_->unplanned_excl_mid; }
+
+ private:
+  std::shared_ptr<const cell> head_;
+};
+
 // ---- hypotheses, theorems and assumptions -------------------------------------
 
 struct hypothesis {
@@ -318,7 +394,7 @@ struct infer_assumption {
   formula lhs;
   formula rhs;
   std::vector<heap_atom> consumed;
-  std::vector<trace_item> trace;
+  trace_list trace;
 };
 
 // ---- rule records ----------------------------------------------------------------
@@ -536,7 +612,7 @@ struct goal_node {
   proof_mode mode;
   bool after_timeout;
   int64_t infer_level;
-  std::vector<trace_item> trace;  // newest first
+  trace_list trace;
   proof::trace_stats trace_stats;
   normalize::lhs_encoding encoded_lhs;
   std::vector<derived_group> lhs_derived_groups;

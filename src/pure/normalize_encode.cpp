@@ -1,6 +1,8 @@
 // What heap formulas imply, as pure facts: allocated addresses differ from
 // null and from each other, predicate instances satisfy their invariants.
 // Also the inference encodings, currification and the variable closure.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,7 +65,9 @@ static pure_form simplify_encoding(const pure_form& pf) {
 }
 
 std::vector<alloc_exp> get_alloc_exps(const program& prog, const heap_atom& ha) {
-  if (auto* d = std::get_if<HData>(&ha)) return {{mk_true(globals::no_pos()), d->df->root}};
+  // One shared condition: a long left side asks this of every cell per goal.
+  static const pure_form always = mk_true(globals::no_pos());
+  if (auto* d = std::get_if<HData>(&ha)) return {{always, d->df->root}};
   const view_form& vf = std::get<HView>(ha).vf;
   const view_defn& vd = find_view_defn(prog.prog_view_defns, vf->name);
   subst sst = mk_param_subst(vd.vd_params, vf->args);
@@ -213,6 +217,14 @@ struct lhs_encoding::state {
   shape form = shape::Plain;
   heap_facts facts;
   pure_form pf;
+  // What for_sat_with needs of the encoding itself, made on its first call:
+  // the allocated expressions kept whatever the question (in order), and the
+  // others by the variable that a question must mention to keep them.
+  struct slicing {
+    std::vector<size_t> always;
+    std::unordered_map<std::string, std::vector<size_t>> by_name;
+  };
+  std::optional<slicing> slices;
 };
 
 namespace {
@@ -324,31 +336,48 @@ const pure_form& lhs_encoding::whole() const {
 pure_form lhs_encoding::for_sat_with(const std::vector<pure_form>& others) const {
   if (!s_ || !s_->sliceable) return whole();
   const std::vector<alloc_exp>& al = s_->facts.al;
-  std::unordered_set<std::string> used;
-  auto use = [&](const pure_form& p) {
-    for (const auto& v : fv_pf_x(p)) used.insert(v.name);
-  };
-  use(s_->pf);
-  for (const auto& i : s_->facts.invs) use(i);
-  for (const auto& o : others) use(o);
-  std::unordered_map<std::string, int> allocated;
-  for (const auto& a : al) {
-    use(a.cond);
-    if (const auto* v = as<Var>(a.e))
-      ++allocated[v->v.name];
-    else
-      for (const auto& v : fv_exp(a.e)) used.insert(v.name);
+  if (!s_->slices) {
+    // The names the encoding mentions beside the allocated variables.
+    std::unordered_set<std::string> used;
+    auto use = [&](const pure_form& p) {
+      for (const auto& v : fv_pf_x(p)) used.insert(v.name);
+    };
+    use(s_->pf);
+    for (const auto& i : s_->facts.invs) use(i);
+    std::unordered_map<std::string, int> allocated;
+    for (const auto& a : al) {
+      use(a.cond);
+      if (const auto* v = as<Var>(a.e))
+        ++allocated[v->v.name];
+      else
+        for (const auto& v : fv_exp(a.e)) used.insert(v.name);
+    }
+    // An address allocated twice contradicts itself whatever its value.
+    for (const auto& [name, n] : allocated)
+      if (n > 1) used.insert(name);
+    state::slicing sl;
+    for (size_t i = 0; i < al.size(); ++i) {
+      const auto* v = as<Var>(al[i].e);
+      if (v == nullptr || used.count(v->v.name) > 0)
+        sl.always.push_back(i);
+      else
+        sl.by_name[v->v.name].push_back(i);
+    }
+    s_->slices = std::move(sl);
   }
-  // An address allocated twice contradicts itself whatever its value.
-  for (const auto& [name, n] : allocated)
-    if (n > 1) used.insert(name);
+  const state::slicing& sl = *s_->slices;
+  std::vector<size_t> keep = sl.always;
+  std::unordered_set<std::string> asked;
+  for (const auto& o : others)
+    for (const auto& v : fv_pf_x(o))
+      if (asked.insert(v.name).second)
+        if (auto it = sl.by_name.find(v.name); it != sl.by_name.end())
+          keep.insert(keep.end(), it->second.begin(), it->second.end());
+  if (keep.size() == al.size()) return whole();
+  std::sort(keep.begin(), keep.end());
   heap_facts kept;
   kept.invs = s_->facts.invs;
-  for (const auto& a : al) {
-    const auto* v = as<Var>(a.e);
-    if (v == nullptr || used.count(v->v.name) > 0) kept.al.push_back(a);
-  }
-  if (kept.al.size() == al.size()) return whole();
+  for (size_t i : keep) kept.al.push_back(al[i]);
   pure_form enc = encode_heap_facts(kept, true);
   switch (s_->form) {
     case state::shape::Plain:

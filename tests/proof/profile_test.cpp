@@ -41,7 +41,9 @@ class ProfileTest : public ::testing::Test {
     g->rhs = rhs;
     g->rhs_stats = proof::mk_formula_stats(prog, rhs);
     g->lhs_stats = proof::mk_formula_stats(prog, lhs);
-    for (const auto& r : trace) g->trace.push_back(proof::trace_item{r, lhs, rhs, 1, 1, 2});
+    std::vector<proof::trace_item> items;
+    for (const auto& r : trace) items.push_back(proof::trace_item{r, lhs, rhs, 1, 1, 2});
+    g->trace = items;
     return g;
   }
 

@@ -103,8 +103,9 @@ proof::goal goal_with(const std::vector<rule>& newest_first,
   g->lhs = F_def();
   g->rhs = F_def();
   g->mode = mode;
-  for (const auto& r : newest_first)
-    g->trace.push_back(proof::trace_item{r, F_def(), F_def(), 1, 1, 2});
+  std::vector<proof::trace_item> items;
+  for (const auto& r : newest_first) items.push_back(proof::trace_item{r, F_def(), F_def(), 1, 1, 2});
+  g->trace = items;
   return g;
 }
 

@@ -219,6 +219,69 @@ TEST_F(RulesTest, TraceStats) {
   ASSERT_EQ(s.excl_mid_seed_hypo_ids.size(), 1u);
   EXPECT_EQ(s.excl_mid_seed_hypo_ids[0], g->id);
   EXPECT_EQ(s.num_excl_mid_view_right_seeded, 0);
+
+  // Built one step at a time, as the search does, the statistics are the
+  // same; two seeded splits keep their hypotheses newest first.
+  auto g2 = goal(heap({df("y", "x")}), heap({df("y", "x")}));
+  rules.push_back(proof::mk_rule(proof::mk_rule_excl_mid(cond, {hypo(g2)})));
+  proof::trace_list steps;
+  proof::trace_stats grown;
+  for (const auto& r : rules) {
+    proof::trace_item it = proof::mk_trace_item(g, r);
+    grown = proof::add_trace_step(p, grown, it);
+    steps.push_front(it);
+  }
+  auto whole = proof::mk_trace_stats(p, steps);
+  EXPECT_EQ(grown.trace_length, 7);
+  EXPECT_EQ(grown.excl_mid_seed_hypo_ids, (std::vector<int64_t>{g2->id, g->id}));
+  EXPECT_EQ(whole.excl_mid_seed_hypo_ids, grown.excl_mid_seed_hypo_ids);
+  EXPECT_EQ(whole.trace_length, grown.trace_length);
+  EXPECT_EQ(whole.num_excl_mid_unknown_unplanned, grown.num_excl_mid_unknown_unplanned);
+  EXPECT_EQ(whole.num_excl_mid_single_other, grown.num_excl_mid_single_other);
+  EXPECT_EQ(whole.num_star_data, grown.num_star_data);
+}
+
+TEST_F(RulesTest, TraceListSharesItsOlderSteps) {
+  auto g = goal(heap({df("x", "y")}), heap({df("x", "y")}));
+  auto cond = cast::mk_eq_exp(ev("x"), ev("y"));
+  proof::rule_excl_mid planned = proof::mk_rule_excl_mid(cond, {});
+  proof::rule_excl_mid unplanned = planned;
+  unplanned.cases = {{cond, {}, true}};
+  proof::rule sd = star_data(g);
+
+  proof::trace_list parent{proof::mk_trace_item(g, sd)};
+  proof::trace_list child = parent;
+  child.push_front(proof::mk_trace_item(g, proof::mk_rule(unplanned)));
+  proof::trace_list sibling = parent;
+  sibling.push_front(proof::mk_trace_item(g, proof::mk_rule(planned)));
+
+  // A step added to one goal's trace is seen by no other.
+  EXPECT_EQ(parent.size(), 1u);
+  EXPECT_EQ(child.size(), 2u);
+  EXPECT_EQ(&child.back(), &parent.front()) << "the older step is shared, not copied";
+  EXPECT_EQ(proof::kind_of(child.front().rule), rule_kind::ExclMid);
+  EXPECT_EQ(proof::kind_of(child.back().rule), rule_kind::StarData);
+  EXPECT_FALSE(parent.has_unplanned_excl_mid());
+  EXPECT_TRUE(child.has_unplanned_excl_mid());
+  EXPECT_FALSE(sibling.has_unplanned_excl_mid());
+  // The flag stays once an older step has it.
+  proof::trace_list grandchild = child;
+  grandchild.push_front(proof::mk_trace_item(g, sd));
+  EXPECT_TRUE(grandchild.has_unplanned_excl_mid());
+
+  std::vector<proof::trace_item> newest = grandchild.newest_first();
+  std::vector<proof::trace_item> oldest = grandchild.oldest_first();
+  ASSERT_EQ(newest.size(), 3u);
+  EXPECT_EQ(newest[1].rule, oldest[1].rule);
+  EXPECT_EQ(newest[0].rule, oldest[2].rule);
+  EXPECT_EQ(proof::trace_list(newest).newest_first()[2].rule, sd);
+
+  // A very long trace is let go without one stack frame per step.
+  proof::trace_list deep;
+  for (int i = 0; i < 1000000; ++i) deep.push_front(proof::mk_trace_item(g, sd));
+  EXPECT_EQ(deep.size(), 1000000u);
+  deep = proof::trace_list();
+  EXPECT_TRUE(deep.empty());
 }
 
 }  // namespace

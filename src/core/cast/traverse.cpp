@@ -1,5 +1,6 @@
 #include "core/cast/traverse.h"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -302,7 +303,24 @@ formula mark_unfolded(const formula& f, const view_form& from) {
   });
 }
 
+namespace {
+
+bool has_untagged_instance(const heap_form& hf) {
+  if (const auto* a = as<HAtom>(hf))
+    return std::any_of(a->vfs.begin(), a->vfs.end(),
+                       [](const view_form& v) { return v->tag == 0; });
+  if (const auto* s = as<HStar>(hf))
+    return has_untagged_instance(s->lhs) || has_untagged_instance(s->rhs);
+  if (const auto* w = as<HWand>(hf))
+    return has_untagged_instance(w->lhs) || has_untagged_instance(w->rhs);
+  return false;
+}
+
+}  // namespace
+
 formula identify_instances(const formula& f) {
+  // Most goals have nothing new to name: looking costs less than rebuilding.
+  if (!has_untagged_instance(extract_hf(f))) return f;
   return retag_instances(f, [](const view_form& vf) -> std::optional<view_form> {
     if (vf->tag != 0) return std::nullopt;
     auto n = std::make_shared<view_form_node>(*vf);

@@ -1,6 +1,7 @@
 #include "core/cast/vars.h"
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 
@@ -258,6 +259,13 @@ vars union_vs(const vars& a, const vars& b) {
 
 vars dedup_vs(const vars& vs) {
   vars r;
+  // Variables are equal by name; a long left side has thousands of them.
+  if (vs.size() > 32 && !debug::trace) {
+    std::unordered_set<std::string_view> seen;
+    for (const var& v : vs)
+      if (seen.insert(v.name).second) r.push_back(v);
+    return r;
+  }
   for (const var& v : vs)
     if (!mem_vs(v, r)) r.push_back(v);
   return r;

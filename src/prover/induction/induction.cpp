@@ -107,7 +107,7 @@ std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode, const cast:
       });
 }
 
-bool check_decrease_trace(const std::vector<proof::trace_item>& trace) {
+bool check_decrease_trace(const proof::trace_list& trace) {
   for (const proof::trace_item& it : trace) {
     if (proof::kind_of(it.rule) == proof::rule_kind::StarData) return true;
     if (proof::kind_of(it.rule) == proof::rule_kind::Induction) return false;

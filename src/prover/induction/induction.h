@@ -23,7 +23,7 @@ std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode mode,
                                                 const unify::unification& u);
 bool check_decreasing_condition(const globals::strategy& strategy, const proof::goal& g,
                                 const unify::unification& u);
-bool check_decrease_trace(const std::vector<proof::trace_item>& trace);
+bool check_decrease_trace(const proof::trace_list& trace);
 bool check_potential_hypothesis(const proof::prover_state& ps, const proof::goal& g);
 bool check_potential_mutual_hypothesis(const proof::prover_state& ps, const proof::goal& g);
 bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lemma& lm,

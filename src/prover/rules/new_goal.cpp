@@ -51,16 +51,9 @@ goal finalize_new_goal_common(const cast::program& prog, const globals::strategy
                               const goal& parent, proof::goal_node ng, const proof::rule& r) {
   // The item records the parent's sides: the step that led here.
   proof::trace_item item = proof::mk_trace_item(parent, r);
-  ng.trace.insert(ng.trace.begin(), std::move(item));
-  ng.trace_stats = proof::mk_trace_stats(prog, ng.trace);
-  ng.has_unplanned_excl_mid = false;
-  for (const proof::trace_item& it : ng.trace) {
-    if (const auto* em = std::get_if<proof::rule_excl_mid>(&it.rule->v)) {
-      for (const proof::excl_mid_case& c : em->cases)
-        if (proof::is_unplanned_excl_mid_case(c)) ng.has_unplanned_excl_mid = true;
-    }
-    if (ng.has_unplanned_excl_mid) break;
-  }
+  ng.trace_stats = proof::add_trace_step(prog, ng.trace_stats, item);
+  ng.trace.push_front(std::move(item));
+  ng.has_unplanned_excl_mid = ng.trace.has_unplanned_excl_mid();
   ng.rule_cache.reset();
   // The planners read the goal's sides and statistics as just set.
   ng.unifying_plan.clear();

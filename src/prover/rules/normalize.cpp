@@ -3,6 +3,7 @@
 // and yields exactly one subgoal. They run before any spatial rule, so the
 // spatial choosers see goals without defined relations, emp atoms, left
 // existentials, variable aliases on the left heap or redundant pure facts.
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -174,8 +175,10 @@ rules_t choose_rule_exists_right(prover_state&, const goal& g) {
 }
 
 rules_t choose_rule_equal_left(prover_state&, const goal& g) {
+  cast::subst ssts = normalize::collect_substs_var_var_from_equal(g->lhs);
+  if (ssts.empty()) return {};
   cast::vars heap_vars = cast::fv_hf(cast::extract_hf(g->lhs));
-  for (const auto& [v, e] : normalize::collect_substs_var_var_from_equal(g->lhs)) {
+  for (const auto& [v, e] : ssts) {
     if (cast::mem_vs(v, heap_vars) && cast::is<cast::Var>(e))
       return one(proof::mk_rule_equal_left(g->lhs));
   }
@@ -190,7 +193,8 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   if (b == nullptr) return {};
 
   bool infer = proof::is_pmode_infer(g);
-  cast::vars heap_vars = cast::fv_hf(b->hf);
+  // Asked only of a conjunct that the right side does not mention.
+  lib::lazy<cast::vars> heap_vars([&] { return cast::fv_hf(b->hf); });
   const cast::vars& rhs_vars = g->rhs_stats->fvs;
   std::vector<cast::pure_form> conjuncts = cast::collect_pure_conjuncts_pf(b->pf);
 
@@ -201,9 +205,16 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   // The encoding is quadratic in the atoms, and most goals have no conjunct
   // that needs it; the kept conjuncts join it in the order they were kept.
   std::vector<cast::pure_form> kept_conjuncts;
-  normalize::lhs_encoding heap = normalize::lhs_encoding::of_atoms(ps.prog, atoms);
+  // Points-to atoms have no invariant to simplify, so no fresh name is taken
+  // whenever their encoding is made: it can wait for a conjunct that needs it.
+  const bool only_data = std::all_of(atoms.begin(), atoms.end(), [](const cast::heap_atom& a) {
+    return std::holds_alternative<cast::HData>(a);
+  });
+  std::optional<normalize::lhs_encoding> heap;
+  if (debug::trace || !only_data) heap = normalize::lhs_encoding::of_atoms(ps.prog, atoms);
   lib::lazy<cast::pure_form> assumption([&] {
-    cast::pure_form a = heap.whole();
+    if (!heap) heap = normalize::lhs_encoding::of_atoms(ps.prog, atoms);
+    cast::pure_form a = heap->whole();
     for (const cast::pure_form& c : kept_conjuncts) a = cast::mk_pconj({a, c});
     return a;
   });
@@ -219,7 +230,8 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   // goal is about.
   auto isolated = [&](const cast::pure_form& c) {
     cast::vars cv = cast::fv_pf(c);
-    if (cast::intersected_vs(cv, rhs_vars) || cast::intersected_vs(cv, heap_vars)) return false;
+    if (cast::intersected_vs(cv, rhs_vars) || cast::intersected_vs(cv, heap_vars.get()))
+      return false;
     for (const cast::pure_form& other : conjuncts) {
       if (cast::eq_pf(other, c)) continue;
       if (cast::intersected_vs(cv, cast::fv_pf(other))) return false;

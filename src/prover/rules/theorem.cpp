@@ -177,14 +177,17 @@ rules_t choose_theorems(prover_state& ps, const goal& g) {
 
   // A theorem used on one side is not undone by using it on the other.
   std::vector<std::string> lused, rused;
-  for (const proof::trace_item& it : g->trace) {
-    const auto* rt = std::get_if<proof::rule_theorem>(&it.rule->v);
-    if (!rt) continue;
-    const std::string& name = rt->theorem.name;
-    if (rt->left) {
-      if (!globals::mem_ss(name, lused)) lused.push_back(name);
-    } else if (!globals::mem_ss(name, lused) && !globals::mem_ss(name, rused)) {
-      rused.push_back(name);
+  // Without theorems the deep trace of a long side need not be walked.
+  if (!ps.theorems.empty()) {
+    for (const proof::trace_item& it : g->trace) {
+      const auto* rt = std::get_if<proof::rule_theorem>(&it.rule->v);
+      if (!rt) continue;
+      const std::string& name = rt->theorem.name;
+      if (rt->left) {
+        if (!globals::mem_ss(name, lused)) lused.push_back(name);
+      } else if (!globals::mem_ss(name, lused) && !globals::mem_ss(name, rused)) {
+        rused.push_back(name);
+      }
     }
   }
 

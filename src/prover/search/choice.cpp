@@ -29,10 +29,10 @@ struct spatial_choice {
 };
 
 spatial_choice choose_spatial(prover_state& ps, const goal& g) {
-  const rules_t used = proof::collect_used_spatial_rules(g);
+  // Asked only in one mode: most goals need not walk their whole trace.
   auto used_has = [&](proof::rule_kind k) {
-    for (const proof::rule& r : used)
-      if (proof::kind_of(r) == k) return true;
+    for (const proof::trace_item& ti : g->trace)
+      if (proof::kind_of(ti.rule) == k) return true;
     return false;
   };
   rules_t acc;

@@ -68,7 +68,7 @@ checkentail ls(x, y) |- ls(a, b);
   for (const auto& c : ind.cases) (c.base_case ? base_case : inductive_case).cases.push_back(c);
   auto after = [&](const proof::rule_induction& r, const proof::goal& base) {
     return with(base, [&](proof::goal_node& n) {
-      n.trace.insert(n.trace.begin(), proof::mk_trace_item(base, proof::mk_rule(r)));
+      n.trace.push_front(proof::mk_trace_item(base, proof::mk_rule(r)));
       n.trace_stats = proof::mk_trace_stats(prog, n.trace);
     });
   };
@@ -85,7 +85,9 @@ checkentail ls(x, y) |- ls(a, b);
 
   // Once a split on this hypothesis is on the path, another is useless.
   proof::goal split_before = with(after_base, [&](proof::goal_node& n) {
-    n.trace.push_back(proof::mk_trace_item(g, proof::mk_rule(em)));
+    std::vector<proof::trace_item> items = n.trace.newest_first();
+    items.push_back(proof::mk_trace_item(g, proof::mk_rule(em)));
+    n.trace = items;
     n.trace_stats = proof::mk_trace_stats(prog, n.trace);
   });
   ASSERT_FALSE(split_before->trace_stats.excl_mid_seed_hypo_ids.empty());

@@ -95,7 +95,7 @@ TEST_F(RuleHypothesis, HypothesisBehindACaseSplitIsNotTriedAgain) {
   proof::rule split = proof::mk_rule(
       proof::mk_rule_excl_mid(cast::mk_bconst(true), {}, sg->hypotheses.front().hypothesis_id));
   proof::goal after = with(sg, [&](proof::goal_node& n) {
-    n.trace.insert(n.trace.begin(), proof::mk_trace_item(sg, split));
+    n.trace.push_front(proof::mk_trace_item(sg, split));
   });
   EXPECT_TRUE(rule::choose_rule_hypothesis(ps, after).empty());
 }
@@ -221,7 +221,7 @@ TEST_F(RuleHypothesis, Uselessness) {
   // Two hypothesis steps in a row are pointless while verifying a lemma.
   proof::goal after =
       with(goal_of(prog, 0, proof_mode::ProveVerifyLemma), [&](proof::goal_node& n) {
-        n.trace.insert(n.trace.begin(), proof::mk_trace_item(g, proof::mk_rule(r)));
+        n.trace.push_front(proof::mk_trace_item(g, proof::mk_rule(r)));
       });
   EXPECT_TRUE(rule::is_rule_hypothesis_useless(after, r));
   EXPECT_FALSE(rule::is_rule_hypothesis_useless(

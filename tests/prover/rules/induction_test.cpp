@@ -127,7 +127,7 @@ TEST_F(RuleInduction, UselessAfterTheClosingPattern) {
   proof::rule ri = proof::mk_rule(inductive);
   auto with_trace = [&](size_t n) {
     return with(g0, [&](proof::goal_node& node) {
-      for (size_t i = 0; i < n; ++i) node.trace.push_back(proof::mk_trace_item(g0, ri));
+      for (size_t i = 0; i < n; ++i) node.trace.push_front(proof::mk_trace_item(g0, ri));
       node.trace_stats = proof::mk_trace_stats(prog, node.trace);
     });
   };

@@ -155,8 +155,9 @@ TEST(PriorityMatrix, MirrorLawOverEveryOrderedPairOfKinds) {
   for (const setting& s : settings) {
     proof::goal g = with(w.g, [&](proof::goal_node& n) {
       n.mode = s.mode;
-      n.trace.clear();
-      for (const proof::rule& r : s.trace) n.trace.push_back(item(r, 4));
+      std::vector<proof::trace_item> items;
+      for (const proof::rule& r : s.trace) items.push_back(item(r, 4));
+      n.trace = items;
       n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
     });
     for (int v1 = 0; v1 < 10; ++v1) {
@@ -200,8 +201,9 @@ TEST(PriorityMatrix, MirrorCellsFromTheirCriteria) {
   seeded.seed.hypo_seeds = {std::get<proof::rule_hypothesis>(hyp->v)};
   auto after = [&](std::vector<rule_t> trace) {
     return with(w.g, [&](proof::goal_node& n) {
-      n.trace.clear();
-      for (const auto& r : trace) n.trace.push_back(item(r, 4));
+      std::vector<proof::trace_item> items;
+      for (const auto& r : trace) items.push_back(item(r, 4));
+      n.trace = items;
       n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
     });
   };
@@ -301,8 +303,9 @@ TEST(PriorityMatrix, StarViewVsHypoInInferenceCountsTheTrace) {
   auto with_trace = [&](std::vector<proof::rule> trace) {
     return with(w.g, [&](proof::goal_node& n) {
       n.mode = globals::proof_mode::InferAll;
-      n.trace.clear();
-      for (const auto& r : trace) n.trace.push_back(item(r, 4));
+      std::vector<proof::trace_item> items;
+      for (const auto& r : trace) items.push_back(item(r, 4));
+      n.trace = items;
       n.trace_stats = proof::mk_trace_stats(w.src.prog, n.trace);
     });
   };

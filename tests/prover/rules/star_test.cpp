@@ -166,7 +166,7 @@ TEST_F(StarTest, MatchingCellsEquatesRootsAndFields) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(cast::compare_df(last->df, sd(rules[0]).lhs_data), 0);
     ASSERT_EQ(s->trace.size(), 1u);
-    EXPECT_EQ(proof::kind_of(s->trace[0].rule), proof::rule_kind::StarData);
+    EXPECT_EQ(proof::kind_of(s->trace.front().rule), proof::rule_kind::StarData);
     EXPECT_GT(s->id, g->id);
   }
   {

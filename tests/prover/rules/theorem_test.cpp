@@ -191,7 +191,7 @@ TEST_F(ProcessTheorem, OnTheLeftReplacesTheMatchAndTheTheoremAtoms) {
   EXPECT_EQ(text(sub->rhs), text(g->rhs));
   // the trace names the rule
   ASSERT_FALSE(sub->trace.empty());
-  EXPECT_EQ(proof::kind_of(sub->trace[0].rule), proof::rule_kind::Theorem);
+  EXPECT_EQ(proof::kind_of(sub->trace.front().rule), proof::rule_kind::Theorem);
 }
 
 TEST_F(ProcessTheorem, OnTheRightLeavesTheLeftSideAlone) {
@@ -299,7 +299,7 @@ TEST_F(TheoremUseless, RepeatedMutualTheoremThatGrowsItsSide) {
   proof::rule used = proof::mk_rule(proof::mk_rule_theorem(grow, unf(s), true));
   for (int n : {3, 4}) {
     auto g = with(g0, [&](proof::goal_node& node) {
-      node.trace.assign(n, item(g0, used));
+      node.trace = std::vector<proof::trace_item>(n, item(g0, used));
       node.trace_stats = proof::mk_trace_stats(prog, node.trace);
       // keep the size rule below the Theorem count out of the way
       node.trace_stats.num_theorem = 0;
@@ -311,7 +311,7 @@ TEST_F(TheoremUseless, RepeatedMutualTheoremThatGrowsItsSide) {
   auto input = proof::mk_theorem(prog, "grow", lhs, rhs, cast::lemma_origin::Input);
   proof::rule used0 = proof::mk_rule(proof::mk_rule_theorem(input, unf(s), true));
   auto g = with(g0, [&](proof::goal_node& node) {
-    node.trace.assign(5, item(g0, used0));
+    node.trace = std::vector<proof::trace_item>(5, item(g0, used0));
     node.trace_stats.num_theorem = 0;
   });
   EXPECT_FALSE(rule::is_rule_theorem_useless(g, proof::mk_rule_theorem(input, unf(s), true)));

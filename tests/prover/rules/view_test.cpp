@@ -146,7 +146,7 @@ TEST_F(ViewTest, ViewLeftGivesOneSubgoalPerCaseEachNamingItsCase) {
   for (size_t i = 0; i < 3; ++i) {
     const auto& s = subs[i];
     ASSERT_EQ(s->trace.size(), 1u);
-    const auto& item = std::get<proof::rule_view_left>(s->trace[0].rule->v);
+    const auto& item = std::get<proof::rule_view_left>(s->trace.front().rule->v);
     ASSERT_EQ(item.cases.size(), 1u);
     EXPECT_EQ(item.cases[0].case_id, r.cases[i].case_id);
     EXPECT_TRUE(cast::check_syntax_equiv(s->lhs, r.cases[i].unfolded))
@@ -181,7 +181,7 @@ TEST_F(ViewTest, ViewRightReplacesTheRightSideByTheCase) {
     ASSERT_EQ(subs.size(), 1u);
     EXPECT_EQ(subs[0]->rhs, r.case_.unfolded) << "taken as built, not simplified again";
     EXPECT_EQ(subs[0]->lhs, g->lhs);
-    EXPECT_EQ(proof::kind_of(subs[0]->trace.at(0).rule), proof::rule_kind::ViewRight);
+    EXPECT_EQ(proof::kind_of(subs[0]->trace.front().rule), proof::rule_kind::ViewRight);
     size_t case_atoms = cast::collect_hatom(r.case_.case_form).size();
     if (case_atoms > 0) {
       ASSERT_EQ(subs[0]->rhs_derived_groups.size(), 1u);

@@ -60,7 +60,10 @@ goal finish(const cast::program& prog, fin f, const goal& p, goal_node ng, const
 TEST_F(NewGoalTest, EveryFinaliserExtendsTheTraceByTheParentsStepAndDropsCacheAndRules) {
   goal p = parent(0);
   // The parent already has one step behind it.
-  p = with(p, [&](goal_node& n) { n.trace = {item(hypo())}; });
+  p = with(p, [&](goal_node& n) {
+    n.trace = {item(hypo())};
+    n.trace_stats = proof::mk_trace_stats(src.prog, n.trace);
+  });
   proof::rule r = emp_left(p->lhs);
   int64_t last_id = p->id;
   for (fin f : {fin::lhs, fin::rhs, fin::all}) {

@@ -107,7 +107,7 @@ priority compare_induction_vs_gen_left(prover_state&, const goal& g, const rule_
   if (r1.unfold_trivial) return High;
   if (r1.view->org == cast::heap_org::HorgInput && r2.backjump) return High;  // backjump_target
   if (r2.weaken_pure && !r2.backjump) return Low;
-  if (!r2.weaken_pure && proof::collect_used_spatial_rules(g).empty()) return Low;
+  if (!r2.weaken_pure && proof::get_latest_spatial_rules(g, 1).empty()) return Low;
   return High;
 }
 

@@ -19,6 +19,9 @@ bool unfolder::encode(const formula& f) {
     top_.push_back({});
     if (!instance(v, std::nullopt, 1, &top_.back())) return false;
   }
+  // Too many cells for a small model: the pairs below would cost the square
+  // of a long left side for nothing.
+  if (cells_.size() > max_cells) return false;
   std::vector<pure_form> alloc;
   for (size_t i = 0; i < cells_.size(); ++i) {
     interrupt::check();
@@ -28,7 +31,7 @@ bool unfolder::encode(const formula& f) {
                             cast::mk_neq_exp(cells_[i].df->root, cells_[j].df->root)));
   }
   constraints_.push_back(cast::mk_pconj(alloc));
-  return cells_.size() <= max_cells;
+  return true;
 }
 
 heap_t unfolder::heap_of(const env_t& env) const {

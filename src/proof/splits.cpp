@@ -145,9 +145,10 @@ std::vector<data_split> split_data(const formula& f) {
       std::vector<data_form> dfs;
       size_t atoms = 0;
       list_data_atoms(b.hf, dfs, atoms);
+      auto rests = std::make_shared<split_rest::data_rests>(
+          split_rest::data_rests{b.hf, std::vector<std::optional<heap_form>>(dfs.size())});
       for (size_t i = 0; i < dfs.size(); ++i) {
-        split_rest rest([hf = b.hf, i] { return without_data_atom(hf, i); }, atoms - 1,
-                        dfs.size() - 1, b.pf);
+        split_rest rest(rests, i, atoms - 1, dfs.size() - 1, b.pf);
         r.push_back({dfs[i], std::move(rest), q, base});
       }
     });
@@ -156,29 +157,32 @@ std::vector<data_split> split_data(const formula& f) {
 }
 
 split_rest::split_rest(heap_form hf, pure_form pf)
-    : heap_(std::make_shared<built_heap>(built_heap{nullptr, std::move(hf)})), pf_(std::move(pf)) {}
+    : rests_(std::make_shared<data_rests>(data_rests{nullptr, {std::move(hf)}})),
+      pf_(std::move(pf)) {}
 
-split_rest::split_rest(std::function<heap_form()> make, size_t atoms_left, size_t datas_left,
-                       pure_form pf)
-    : heap_(std::make_shared<built_heap>(built_heap{std::move(make), std::nullopt})),
+split_rest::split_rest(std::shared_ptr<data_rests> rests, size_t index, size_t atoms_left,
+                       size_t datas_left, pure_form pf)
+    : rests_(std::move(rests)),
+      index_(index),
       atoms_left_(atoms_left),
       datas_left_(datas_left),
       pf_(std::move(pf)) {}
 
 const heap_form& split_rest::heap() const {
   static const heap_form none;
-  if (!heap_) return none;
-  if (!heap_->hf) heap_->hf = heap_->make();
-  return *heap_->hf;
+  if (!rests_) return none;
+  std::optional<heap_form>& slot = rests_->built[index_];
+  if (!slot) slot = without_data_atom(rests_->whole, index_);
+  return *slot;
 }
 
 bool split_rest::no_atoms() const {
-  if (heap_ && !heap_->hf) return atoms_left_ == 0;
+  if (rests_ && !built()) return atoms_left_ == 0;
   return cast::collect_hatom_hf(heap()).empty();
 }
 
 bool split_rest::no_datas() const {
-  if (heap_ && !heap_->hf) return datas_left_ == 0;
+  if (rests_ && !built()) return datas_left_ == 0;
   return cast::collect_data_form_hf(heap()).empty();
 }
 

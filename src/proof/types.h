@@ -143,8 +143,16 @@ inline constexpr size_t rule_kind_count = static_cast<size_t>(rule_kind::InferEn
 class split_rest {
  public:
   split_rest() = default;
+  // The heaps of one base, each without one of its data atoms: built on
+  // first use and shared by all the splits of that base, which then cost no
+  // allocation of their own.
+  struct data_rests {
+    heap_form whole;
+    std::vector<std::optional<heap_form>> built;  // by data atom
+  };
   split_rest(heap_form hf, pure_form pf);
-  split_rest(std::function<heap_form()> make, size_t atoms_left, size_t datas_left, pure_form pf);
+  split_rest(std::shared_ptr<data_rests> rests, size_t index, size_t atoms_left,
+             size_t datas_left, pure_form pf);
   const heap_form& heap() const;
   const pure_form& pure() const { return pf_; }
   // No points-to atom and no predicate instance left.
@@ -153,11 +161,9 @@ class split_rest {
   bool no_datas() const;
 
  private:
-  struct built_heap {
-    std::function<heap_form()> make;
-    std::optional<heap_form> hf;
-  };
-  std::shared_ptr<built_heap> heap_;
+  bool built() const { return rests_->built[index_].has_value(); }
+  std::shared_ptr<data_rests> rests_;
+  size_t index_ = 0;
   // Meaningful while the heap is not built: only a lazy rest has them.
   size_t atoms_left_ = 0;
   size_t datas_left_ = 0;

@@ -350,11 +350,18 @@ proof_tree process_conjunctive_subgoals(prover_state& ps, const goal& g, const p
   std::vector<proof::infer_assumption> assums;
   std::optional<proof_tree> marked;
   for (const goal& sg : sorted) {
-    proof::goal_node copy = *sg;
-    copy.infer_assumptions = join_assumptions(sg->infer_assumptions, assums, true);
+    std::vector<proof::infer_assumption> joined =
+        join_assumptions(sg->infer_assumptions, assums, true);
     std::vector<proof::hypothesis> mh = collect_mutual_hypos(ps, g, cores);
-    copy.hypotheses.insert(copy.hypotheses.end(), mh.begin(), mh.end());
-    goal sgc = std::make_shared<const proof::goal_node>(std::move(copy));
+    // A subgoal that gains nothing here is proved as it is: a copy at every
+    // level kept a second goal alive along the whole path of a deep proof.
+    goal sgc = sg;
+    if (!assums.empty() || joined.size() != sg->infer_assumptions.size() || !mh.empty()) {
+      proof::goal_node copy = *sg;
+      copy.infer_assumptions = std::move(joined);
+      copy.hypotheses.insert(copy.hypotheses.end(), mh.begin(), mh.end());
+      sgc = std::make_shared<const proof::goal_node>(std::move(copy));
+    }
     proof_tree t = [&] {
       if (!is_choice_rule(r) || !ps.ctx->prune_refuted_subgoals) return prove_one_goal(ps, sgc);
       choice_scope scope(ps, sgc);

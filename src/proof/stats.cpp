@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <variant>
 
@@ -13,6 +14,7 @@
 #include "core/cast/traverse.h"
 #include "core/cast/unfold.h"
 #include "core/cast/vars.h"
+#include "core/debug.h"
 #include "core/globals.h"
 #include "core/lib_list.h"
 #include "proof/splits.h"
@@ -210,8 +212,12 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
   s->has_unk_rforms = cast::has_unk_rform_pf(prog.prog_rel_defns, whole_pf);
   s->has_known_rforms = cast::has_known_rform_pf(prog.prog_rel_defns, whole_pf);
 
-  s->fvs = cast::fv(f);
-  s->fhvs = cast::fhv(f);
+  if (debug::trace) {
+    s->fvs = cast::fv(f);
+    s->fhvs = cast::fhv(f);
+  } else {
+    std::tie(s->fvs, s->fhvs) = cast::fv_and_fhv(f);
+  }
   // Without quantifiers the heap's variables are its free ones, found in
   // the same order.
   s->heap_fvs = qs.empty() ? s->fhvs : cast::fv_hf(hf);

@@ -393,6 +393,17 @@ vars fv(const formula& f) {
   return debug::trace_1("fv", pr_f, pr_vs, f, [&] { return fv_x(f); });
 }
 
+std::pair<vars, vars> fv_and_fhv(const formula& f) {
+  auto c = free_collector();
+  size_t heap_count = 0;
+  walk_formula(c, f, true, [&](const pure_form& pf) {
+    heap_count = c.out.size();
+    c.add_all(fv_pf(pf));
+  });
+  vars heap(c.out.begin(), c.out.begin() + static_cast<std::ptrdiff_t>(heap_count));
+  return {std::move(c.out), std::move(heap)};
+}
+
 vars fhv(const formula& f) {
   auto c = free_collector();
   walk_formula(c, f, false, [](const pure_form&) {});

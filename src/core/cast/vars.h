@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cast/types.h"
@@ -57,6 +58,9 @@ vars fv_hfs(const std::vector<heap_form>& hfs);
 vars fv(const formula& f);  // traced as "fv"
 vars fv_x(const formula& f);
 vars fhv(const formula& f);
+// fv and fhv of one formula in one walk: the free variables of the heap come
+// first in both, in the same order. Untraced.
+std::pair<vars, vars> fv_and_fhv(const formula& f);
 vars fhv_fs(const std::vector<formula>& fs);
 vars fhv_ent(const entailment& ent);
 

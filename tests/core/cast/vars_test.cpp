@@ -104,6 +104,22 @@ TEST(Collectors, FreeVariablesInWalkOrder) {
   EXPECT_EQ(N(fhv_ent(ent)), (names{"x", "y", "z", "w"}));
   EXPECT_EQ(N(ahv_ent(ent)), (names{"x", "y", "z", "w"}));
   EXPECT_EQ(N(fhv_fs({q, f})), (names{"x", "y", "z", "w"}));
+
+  // Both lists from one walk are the two walks' lists, binders included:
+  // exists y. x->node{y} * p(y, w) & y=v & x=u
+  formula both =
+      Fm(FExists{{vi("y")},
+                 mk_fbase(mk_hform({mk_data_form(X("x"), "node", {X("y")})},
+                                   {mk_view_form("p", {X("y"), X("w")})}),
+                          mk_pconj({mk_eq_exp(X("y"), X("v")), mk_eq_exp(X("x"), X("u"))})),
+                 {}});
+  for (const formula& g : {f, q, q2, both}) {
+    auto [all, heap] = fv_and_fhv(g);
+    EXPECT_EQ(N(all), N(fv(g)));
+    EXPECT_EQ(N(heap), N(fhv(g)));
+  }
+  EXPECT_EQ(N(fv_and_fhv(both).first), (names{"x", "w", "v", "u"}));
+  EXPECT_EQ(N(fv_and_fhv(both).second), (names{"x", "w"}));
 }
 
 TEST(Collectors, RepeatsAndBindersAcrossLevels) {

@@ -40,7 +40,7 @@ void options_fa_disfa_lms() {
   globals::enable_mode_lemma_synthesis();
   // Plain checking gets nowhere on the chain however long it runs: the
   // phases before synthesis need not take their full default limits.
-  globals::staged_timeout_medium = 2.0;
+  globals::staged_timeout_medium = 1.0;
   globals::unsat_lhs_timeout = 1.0;
 }
 

@@ -375,22 +375,15 @@ inline cast::vars vs(const std::vector<std::string>& names) {
   return r;
 }
 
-inline std::vector<std::string> correct_texts(const std::vector<::unify::usubst>& us) {
+// The printed substitutions of unifications or of their substitution parts.
+template <class U>
+std::vector<std::string> correct_texts(const std::vector<U>& us) {
   std::vector<std::string> r;
   for (const auto& u : us) r.push_back(cast::pr_substs(u.correct_ssts));
   return r;
 }
-inline std::vector<std::string> conflict_texts(const std::vector<::unify::usubst>& us) {
-  std::vector<std::string> r;
-  for (const auto& u : us) r.push_back(cast::pr_substs(u.conflict_ssts));
-  return r;
-}
-inline std::vector<std::string> correct_texts(const std::vector<::unify::unification>& us) {
-  std::vector<std::string> r;
-  for (const auto& u : us) r.push_back(cast::pr_substs(u.correct_ssts));
-  return r;
-}
-inline std::vector<std::string> conflict_texts(const std::vector<::unify::unification>& us) {
+template <class U>
+std::vector<std::string> conflict_texts(const std::vector<U>& us) {
   std::vector<std::string> r;
   for (const auto& u : us) r.push_back(cast::pr_substs(u.conflict_ssts));
   return r;

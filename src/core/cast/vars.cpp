@@ -22,6 +22,11 @@ bool has_name(const std::string& name, const vars& vs) {
 
 using lib::overloaded;
 
+// Beyond this many names a list is looked up through a hash set of them: a
+// long left side has thousands of variables, and scanning the list for each
+// one made a walk quadratic.
+constexpr size_t kListLookup = 32;
+
 // Collects variables in walk order, first occurrence of each name kept.
 // Deduplicating the whole walk once gives the same list as deduplicating at
 // every level, and removing the names bound by the enclosing quantifiers
@@ -30,10 +35,8 @@ struct var_collector {
   bool free_only;  // skip occurrences bound by an enclosing quantifier
   vars out;
   vars bound;
-  // The names of `out` once it is long: a long left side has thousands of
-  // variables, and looking each one up in the list made a walk quadratic.
+  // The names of `out` once it is long.
   std::unordered_set<std::string> seen;
-  static constexpr size_t kListLookup = 32;
 
   void add(const var& v) {
     if (free_only && has_name(v.name, bound)) return;
@@ -259,8 +262,8 @@ vars union_vs(const vars& a, const vars& b) {
 
 vars dedup_vs(const vars& vs) {
   vars r;
-  // Variables are equal by name; a long left side has thousands of them.
-  if (vs.size() > 32 && !debug::trace) {
+  // Variables are equal by name.
+  if (vs.size() > kListLookup && !debug::trace) {
     std::unordered_set<std::string_view> seen;
     for (const var& v : vs)
       if (seen.insert(v.name).second) r.push_back(v);

@@ -25,7 +25,7 @@ std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
         // Only the part of the encoding that draws no fresh names waits
         // for a conjunct that needs it: it is quadratic in the atoms, and
         // most right sides have no such conjunct.
-        encoded = normalize::lhs_encoding::plain(prog, lhs);
+        if (!encoded.is_plain_of(prog, lhs)) encoded = normalize::lhs_encoding::plain(prog, lhs);
         cast::pure_form rpf =
             normalize::push_qvars_inward_pf(normalize::simplify_all_pf(cast::extract_pf(rhs)));
         std::vector<cast::pure_form> unproved;

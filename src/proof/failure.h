@@ -18,7 +18,8 @@ std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
                                                      const cast::formula& lhs,
                                                      const cast::formula& rhs);
 // The same, handing back the encoding of the left side it made, so that a
-// new goal need not encode its left side a second time.
+// new goal need not encode its left side a second time; an encoding handed
+// in that is the one it would make is used as it is.
 std::vector<cast::pure_form> find_unproved_conjuncts(const cast::program& prog,
                                                      const cast::formula& lhs,
                                                      const cast::formula& rhs,

@@ -38,6 +38,7 @@ goal mk_goal(const cast::program& prog, const formula& lhs0, const formula& rhs,
   g->unproved_rhs = failure::find_unproved_conjuncts(prog, lhs, rhs, g->encoded_lhs);
   if (globals::names().vars != names_before)
     g->encoded_lhs = normalize::lhs_encoding::plain(prog, lhs);
+  g->plain_lhs = normalize::lhs_encoding::recent(g->encoded_lhs);
   g->trace_stats = mk_trace_stats(prog, {});
   g->id = globals::new_entail_id();
   g->lhs = lhs;

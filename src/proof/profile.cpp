@@ -104,13 +104,13 @@ side_counts count_side(const std::vector<cast::view_defn>& vds, const proof::for
     }));
   };
   side_counts c{};
-  c.same_root = count_with_partner(s->datas, o->datas, same_root);
-  c.common_data = count_with_partner(s->datas, o->datas, cast::is_common_args_df);
+  c.same_root = count_with_partner(s->datas(), o->datas(), same_root);
+  c.common_data = count_with_partner(s->datas(), o->datas(), cast::is_common_args_df);
   c.common_view = count_with_partner(s->views, o->views, cast::is_common_args_vf);
   c.common_root = count_with_partner(s->views, o->views, common_root);
   c.common_heap = static_cast<int64_t>(std::count_if(
-      s->hatoms.begin(), s->hatoms.end(),
-      [&](const cast::heap_atom& h) { return cast::intersected_vs(cast::fv_ha(h), o->fvs); }));
+      s->hatoms().begin(), s->hatoms().end(),
+      [&](const cast::heap_atom& h) { return cast::intersected_vs(cast::fv_ha(h), o->fvs()); }));
   c.dir_head = dir(cast::view_recur_direction::VrdHead);
   c.dir_tail = dir(cast::view_recur_direction::VrdTail);
   c.dir_mix = dir(cast::view_recur_direction::VrdMix);
@@ -153,7 +153,7 @@ goal_profile mk_goal_profile(const cast::program& prog, const proof::goal& g) {
   };
 
   const int64_t nq = static_cast<int64_t>(R->qvars.size());
-  const int64_t q_datas = count_qvars_in(R->qvars, R->datas, cast::fv_df);
+  const int64_t q_datas = count_qvars_in(R->qvars, R->datas(), cast::fv_df);
   const int64_t q_views = count_qvars_in(R->qvars, R->views, cast::fv_vf);
 
   auto ratio = [](int64_t n, int64_t d) { return lib::mvalue{lib::mk_ratio(n, d)}; };
@@ -207,8 +207,8 @@ std::string dump_goal_profile(const cast::program& prog, const proof::goal& g) {
   return "<profile>\n" + join_lines(lines) + "\n</profile>";
 }
 
-rule_profile mk_rule_profile(const cast::program&, const proof::goal& g, const proof::rule& r) {
-  const auto [lpos, rpos] = proof::get_rule_heap_pos(g, r);
+rule_profile mk_rule_profile(const cast::program& prog, const proof::goal& g, const proof::rule& r) {
+  const auto [lpos, rpos] = proof::get_rule_heap_pos(prog.prog_view_defns, g, r);
   return {proof::get_meta_rule(r), lpos, rpos};
 }
 

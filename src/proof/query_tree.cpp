@@ -104,9 +104,10 @@ heuristic_source combine_heurs(const std::vector<heuristic_source>& hs) {
   return heuristic_source::Human;
 }
 
-std::pair<heap_pos, heap_pos> get_rule_heap_pos(const goal& g, const rule& r) {
-  auto left = [&](const cast::heap_atom& ha) { return get_heap_pos(g->lhs_stats, ha); };
-  auto right = [&](const cast::heap_atom& ha) { return get_heap_pos(g->rhs_stats, ha); };
+std::pair<heap_pos, heap_pos> get_rule_heap_pos(const std::vector<cast::view_defn>& vds,
+                                              const goal& g, const rule& r) {
+  auto left = [&](const cast::heap_atom& ha) { return get_heap_pos(vds, g->lhs_stats, ha); };
+  auto right = [&](const cast::heap_atom& ha) { return get_heap_pos(vds, g->rhs_stats, ha); };
   constexpr heap_pos unkn = heap_pos::HpUnkn;
   return std::visit(
       [&](const auto& x) -> std::pair<heap_pos, heap_pos> {

@@ -34,7 +34,8 @@ heuristic_source combine_heurs(const std::vector<heuristic_source>& hs);
 
 // (left position, right position) of the atoms the rule works on, in the
 // goal's sides; HpUnkn where the kind works on no atom of that side.
-std::pair<heap_pos, heap_pos> get_rule_heap_pos(const goal& g, const rule& r);
+std::pair<heap_pos, heap_pos> get_rule_heap_pos(const std::vector<cast::view_defn>& vds,
+                                              const goal& g, const rule& r);
 
 // A valid or inferred proof that rests on an induction hypothesis or on a
 // synthesised lemma.

@@ -80,6 +80,17 @@ bool exists_pair(const std::vector<data_form>& a, const std::vector<data_form>& 
   return false;
 }
 
+// The same over the points-to atoms of a heap, walked in place: listing the
+// atoms of a long left side for every rule was a copy per goal.
+template <class P>
+bool exists_pair_hf(const heap_form& hf, const std::vector<data_form>& b, P&& p) {
+  if (!hf) return false;
+  if (const auto* a = std::get_if<cast::HAtom>(&hf->v)) return exists_pair(a->dfs, b, p);
+  if (const auto* st = std::get_if<cast::HStar>(&hf->v))
+    return exists_pair_hf(st->lhs, b, p) || exists_pair_hf(st->rhs, b, p);
+  return false;
+}
+
 // Every inductive case has a data atom that meets an atom of `rhs_datas`
 // (true when there is no inductive case).
 template <class P>
@@ -108,7 +119,7 @@ bool is_trivial_star_data(const goal& g, const data_split& ls, const data_split&
   const data_form& rdf = rs.data_atom;
   if (cast::eq_exp(ldf->root, rdf->root)) return true;
   return g->mode == proof_mode::InferLhs &&
-         !cast::intersected_vs(g->lhs_stats->fhvs, g->rhs_stats->fhvs) && g->trace.size() < 5 &&
+         !cast::intersected_vs(g->lhs_stats->fhvs(), g->rhs_stats->fhvs()) && g->trace.size() < 5 &&
          g->goal_stats.num_rform_vars <= 6 && ldf->org != cast::heap_org::HorgInput &&
          rdf->org != cast::heap_org::HorgInput && !ls.rest.no_atoms() && !rs.rest.no_atoms();
 }
@@ -121,7 +132,7 @@ bool is_trivial_star_view(const goal& g, const view_split& ls, const view_split&
   bool rrest_emp = rs.rest.no_atoms();
   if (cast::compare_vf(lvf, rvf) == 0 && R->num_hatoms > 1) return true;
   if (lvf->name == rvf->name && lrest_emp && rrest_emp) return true;
-  return g->mode == proof_mode::InferRhs && R->fhvs.empty() && R->num_datas == 0 && !lrest_emp &&
+  return g->mode == proof_mode::InferRhs && R->fhvs().empty() && R->num_datas == 0 && !lrest_emp &&
          !rrest_emp;
 }
 
@@ -194,7 +205,7 @@ rule_star_view mk_rule_star_view(const goal& g, const view_split& ls, const view
 
 rule_view_left mk_rule_view_left(const goal& g, const view_split& vs,
                                  const std::vector<unfold_case>& cases) {
-  const auto& D = g->rhs_stats->datas;
+  const auto& D = g->rhs_stats->datas();
   bool match_root = inductive_cases_meet(cases, D, roots_match);
   bool share = inductive_cases_meet(cases, D, share_args);
   bool trivial;
@@ -217,10 +228,11 @@ rule_view_left mk_rule_view_left(const goal& g, const view_split& vs,
 rule_view_right mk_rule_view_right(const goal& g, const view_form& vf, const unfold_case& c) {
   const formula_stats& L = g->lhs_stats;
   auto case_datas = cast::collect_data_form(c.case_form);
-  bool match_root = exists_pair(L->datas, case_datas, [](const data_form& a, const data_form& b) {
+  const heap_form& lhf = std::get<1>(L->components);
+  bool match_root = exists_pair_hf(lhf, case_datas, [](const data_form& a, const data_form& b) {
     return a->name == b->name && cast::eq_exp(a->root, b->root);
   });
-  bool share = exists_pair(L->datas, case_datas, [](const data_form& a, const data_form& b) {
+  bool share = exists_pair_hf(lhf, case_datas, [](const data_form& a, const data_form& b) {
     return a->name == b->name && cast::is_common_args_df(a, b);
   });
   return {vf,
@@ -239,10 +251,10 @@ rule_induction mk_rule_induction(const cast::program& prog, const goal& g, const
                                  const std::vector<unfold_case>& cases) {
   const auto& vds = prog.prog_view_defns;
   const view_form& vf = vs.view_atom;
-  const auto& D = g->rhs_stats->datas;
+  const auto& D = g->rhs_stats->datas();
   const auto& W = g->rhs_stats->views;
 
-  heap_pos pos = get_heap_pos(g->lhs_stats, cast::HView{vf});
+  heap_pos pos = get_heap_pos(vds, g->lhs_stats, cast::HView{vf});
   bool match_root = inductive_cases_meet(cases, D, roots_match);
   bool share = inductive_cases_meet(cases, D, share_args);
   bool indirect = std::any_of(

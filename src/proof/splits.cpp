@@ -156,6 +156,25 @@ std::vector<data_split> split_data(const formula& f) {
   });
 }
 
+std::optional<data_split> first_sorted_data_split(
+    const formula& f, const std::function<bool(const data_form&)>& keep) {
+  std::optional<data_split> r;
+  std::vector<qvar> qvars;
+  walk_base(f, qvars, [&](const formula& base, const cast::FBase& b, const std::vector<qvar>& q) {
+    std::vector<data_form> dfs;
+    size_t atoms = 0;
+    list_data_atoms(b.hf, dfs, atoms);
+    std::optional<size_t> best;
+    for (size_t i = 0; i < dfs.size(); ++i)
+      if (keep(dfs[i]) && (!best || cast::compare_df(dfs[i], dfs[*best]) > 0)) best = i;
+    if (!best) return;
+    // The table grows to the one rest asked for.
+    auto rests = std::make_shared<split_rest::data_rests>(split_rest::data_rests{b.hf, {}});
+    r = data_split{dfs[*best], split_rest(rests, *best, atoms - 1, dfs.size() - 1, b.pf), q, base};
+  });
+  return r;
+}
+
 split_rest::split_rest(heap_form hf, pure_form pf)
     : rests_(std::make_shared<data_rests>(data_rests{nullptr, {std::move(hf)}})),
       pf_(std::move(pf)) {}
@@ -171,6 +190,7 @@ split_rest::split_rest(std::shared_ptr<data_rests> rests, size_t index, size_t a
 const heap_form& split_rest::heap() const {
   static const heap_form none;
   if (!rests_) return none;
+  if (rests_->built.size() <= index_) rests_->built.resize(index_ + 1);
   std::optional<heap_form>& slot = rests_->built[index_];
   if (!slot) slot = without_data_atom(rests_->whole, index_);
   return *slot;

@@ -7,6 +7,8 @@
 // in the names.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,11 @@ std::vector<std::pair<T, std::vector<T>>> split_one(const std::vector<T>& l) {
 
 // A magic wand in the heap is fatal ("split_data: handle HWand later").
 std::vector<data_split> split_data(const formula& f);
+// Of the data splits that keep(atom) accepts, the one that sorting all of
+// them by compare_dsp (decreasing, ties in order) puts first; without
+// building the others, whose rests a long left side would make costly.
+std::optional<data_split> first_sorted_data_split(
+    const formula& f, const std::function<bool(const data_form&)>& keep);
 // Fatal on a magic wand ("split_view: handle HWand later") and on an
 // instance of an undefined predicate.
 std::vector<view_split> split_view(const cast::program& prog, const formula& f);

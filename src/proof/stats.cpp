@@ -1,6 +1,7 @@
 #include "proof/stats.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/lib_list.h"
+#include "core/visit.h"
 #include "proof/splits.h"
 
 namespace proof {
@@ -164,24 +166,48 @@ std::vector<heap_atom> find_hatom_tails(const std::vector<cast::view_defn>& vds,
   return unlinked_atoms(vds, has, false);
 }
 
+namespace {
+
+// The data atoms of a side in the order the sorted splits list them, and the
+// distinct names among them in that order, without building the splits.
+void count_atoms(const heap_form& hf, int64_t& datas, std::vector<std::string>& names) {
+  std::visit(lib::overloaded{[](const cast::HEmp&) {},
+                             [&](const cast::HAtom& a) {
+                               datas += static_cast<int64_t>(a.dfs.size());
+                               for (const data_form& d : a.dfs)
+                                 if (!globals::mem_ss(d->name, names)) names.push_back(d->name);
+                             },
+                             [&](const cast::HStar& s) {
+                               count_atoms(s.lhs, datas, names);
+                               count_atoms(s.rhs, datas, names);
+                             },
+                             // Splitting the side was the first thing to fail.
+                             [](const cast::HWand&) {
+                               globals::error("split_data: handle HWand later");
+                             }},
+             hf->v);
+}
+
+}  // namespace
+
 formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
   const auto& vds = prog.prog_view_defns;
-  auto s = std::make_shared<formula_stats_node>();
+  auto s = std::make_shared<formula_stats_node>(f);
   s->components = cast::extract_components_f(f);
   const auto& [qs, hf, pf] = s->components;
   s->qvars = cast::vars_of_qvars(qs);
   s->rforms = cast::collect_rform_pf(pf);
-  s->data_splits = lib::sortd(compare_dsp, split_data(f));
+  // The splits list the atoms sorted by name first, decreasing: the names
+  // come in that order.
+  std::vector<std::string> dnames, vnames;
+  count_atoms(hf, s->num_datas, dnames);
   s->view_splits = lib::sortd(compare_vsp, split_view(prog, f));
 
-  for (const data_split& d : s->data_splits) s->datas.push_back(d.data_atom);
   for (const view_split& v : s->view_splits) s->views.push_back(v.view_atom);
   s->all_rforms = cast::collect_rform(f);
-  s->hatoms = cast::collect_hatom(f);
-  std::vector<std::string> dnames, vnames;
-  for (const data_form& d : s->datas) dnames.push_back(d->name);
+  std::sort(dnames.begin(), dnames.end(), std::greater<>());
   for (const view_form& v : s->views) vnames.push_back(v->name);
-  s->data_names = globals::dedup_ss(dnames);
+  s->data_names = std::move(dnames);
   s->view_names = globals::dedup_ss(vnames);
 
   s->has_recur_views = std::any_of(s->views.begin(), s->views.end(),
@@ -194,17 +220,6 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
   s->num_indirect_views =
       count_if(s->views, [&](const view_form& v) { return cast::is_recur_indirect_vf(vds, v); });
 
-  auto heads = find_hatom_heads(vds, s->hatoms);
-  auto tails = find_hatom_tails(vds, s->hatoms);
-  for (const heap_atom& h : heads) {
-    if (mem_hatom(h, tails))
-      s->hdtls.push_back(h);
-    else
-      s->heads.push_back(h);
-  }
-  for (const heap_atom& t : tails)
-    if (!mem_hatom(t, heads)) s->tails.push_back(t);
-
   for (const pure_form& c : cast::collect_pure_conjuncts(f))
     if (!cast::is_true_pf(c)) s->pure_conjuncts.push_back(c);
 
@@ -212,24 +227,73 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
   s->has_unk_rforms = cast::has_unk_rform_pf(prog.prog_rel_defns, whole_pf);
   s->has_known_rforms = cast::has_known_rform_pf(prog.prog_rel_defns, whole_pf);
 
-  if (debug::trace) {
-    s->fvs = cast::fv(f);
-    s->fhvs = cast::fhv(f);
-  } else {
-    std::tie(s->fvs, s->fhvs) = cast::fv_and_fhv(f);
-  }
-  // Without quantifiers the heap's variables are its free ones, found in
-  // the same order.
-  s->heap_fvs = qs.empty() ? s->fhvs : cast::fv_hf(hf);
-  s->heap_qvars = cast::intersect_vs(s->qvars, s->heap_fvs);
   s->num_rforms = static_cast<int64_t>(s->rforms.size());
-  s->num_datas = static_cast<int64_t>(s->datas.size());
   s->num_views = static_cast<int64_t>(s->views.size());
   s->num_hatoms = s->num_datas + s->num_views;
-  s->has_datas = !s->datas.empty();
+  s->has_datas = s->num_datas > 0;
   s->has_views = !s->views.empty();
   s->is_emp = !s->has_datas && !s->has_views;
   return s;
+}
+
+const formula_stats_node::var_lists& formula_stats_node::vars() const {
+  if (!vars_) {
+    var_lists v;
+    if (f_) {
+      if (debug::trace) {
+        v.fvs = cast::fv(f_);
+        v.fhvs = cast::fhv(f_);
+      } else {
+        std::tie(v.fvs, v.fhvs) = cast::fv_and_fhv(f_);
+      }
+      // Without quantifiers the heap's variables are its free ones, found in
+      // the same order.
+      const auto& [qs, hf, pf] = components;
+      v.heap_fvs = qs.empty() ? v.fhvs : cast::fv_hf(hf);
+      v.heap_qvars = cast::intersect_vs(qvars, v.heap_fvs);
+    }
+    vars_ = std::move(v);
+  }
+  return *vars_;
+}
+
+const std::vector<heap_atom>& formula_stats_node::hatoms() const {
+  if (!hatoms_) hatoms_ = f_ ? cast::collect_hatom(f_) : std::vector<heap_atom>{};
+  return *hatoms_;
+}
+
+const std::vector<data_split>& formula_stats_node::data_splits() const {
+  if (!datas_) {
+    data_lists d;
+    if (f_) d.splits = lib::sortd(compare_dsp, split_data(f_));
+    for (const data_split& x : d.splits) d.datas.push_back(x.data_atom);
+    datas_ = std::move(d);
+  }
+  return datas_->splits;
+}
+
+const std::vector<data_form>& formula_stats_node::datas() const {
+  data_splits();
+  return datas_->datas;
+}
+
+const formula_stats_node::chain_ends& formula_stats_node::chains(
+    const std::vector<cast::view_defn>& vds) const {
+  if (!chains_) {
+    chain_ends c;
+    auto heads = find_hatom_heads(vds, hatoms());
+    auto tails = find_hatom_tails(vds, hatoms());
+    for (const heap_atom& h : heads) {
+      if (mem_hatom(h, tails))
+        c.hdtls.push_back(h);
+      else
+        c.heads.push_back(h);
+    }
+    for (const heap_atom& t : tails)
+      if (!mem_hatom(t, heads)) c.tails.push_back(t);
+    chains_ = std::move(c);
+  }
+  return *chains_;
 }
 
 goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
@@ -239,10 +303,6 @@ goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
     return a;
   };
   goal_stats s;
-  // Each side's list is already free of repeats.
-  s.all_fvs = lhs->fvs;
-  for (const var& v : rhs->fvs)
-    if (!cast::mem_vs(v, lhs->fvs)) s.all_fvs.push_back(v);
   auto rfs = concat(lhs->all_rforms, rhs->all_rforms);
   s.num_rform_vars = static_cast<int64_t>(cast::dedup_vs(cast::fv_rfs(rfs)).size());
   std::vector<std::string> rnames;
@@ -257,16 +317,21 @@ goal_stats mk_goal_stats(const cast::program& prog, const formula_stats& lhs,
     return cast::is_recur_indirect_vf(prog.prog_view_defns, v);
   });
   s.share_view_names = !globals::intersect_ss(lhs->view_names, rhs->view_names).empty();
-  // The atoms are those of the heap part, whose variables heap_fvs lists.
-  s.share_heap_vars = cast::intersected_vs(rhs->heap_fvs, lhs->heap_fvs);
   s.differ_view_names = !globals::eq_ss(lhs->view_names, rhs->view_names);
   return s;
 }
 
-heap_pos get_heap_pos(const formula_stats& fs, const heap_atom& ha) {
-  if (mem_hatom(ha, fs->heads)) return heap_pos::HpHead;
-  if (mem_hatom(ha, fs->tails)) return heap_pos::HpTail;
-  if (mem_hatom(ha, fs->hdtls)) return heap_pos::HpHdtl;
+bool share_heap_vars(const formula_stats& lhs, const formula_stats& rhs) {
+  // The atoms are those of the heap part, whose variables heap_fvs lists.
+  return cast::intersected_vs(rhs->heap_fvs(), lhs->heap_fvs());
+}
+
+heap_pos get_heap_pos(const std::vector<cast::view_defn>& vds, const formula_stats& fs,
+                      const heap_atom& ha) {
+  const auto& c = fs->chains(vds);
+  if (mem_hatom(ha, c.heads)) return heap_pos::HpHead;
+  if (mem_hatom(ha, c.tails)) return heap_pos::HpTail;
+  if (mem_hatom(ha, c.hdtls)) return heap_pos::HpHdtl;
   return heap_pos::HpUnkn;
 }
 

@@ -27,6 +27,9 @@ std::vector<heap_atom> find_hatom_heads(const std::vector<cast::view_defn>& vds,
 // Atoms that link to no atom of the list, in order.
 std::vector<heap_atom> find_hatom_tails(const std::vector<cast::view_defn>& vds,
                                         const std::vector<heap_atom>& has);
-heap_pos get_heap_pos(const formula_stats& fs, const heap_atom& ha);
+heap_pos get_heap_pos(const std::vector<cast::view_defn>& vds, const formula_stats& fs,
+                      const heap_atom& ha);
+// The heap parts of the two sides share a variable.
+bool share_heap_vars(const formula_stats& lhs, const formula_stats& rhs);
 
 }  // namespace proof

@@ -147,7 +147,7 @@ class split_rest {
   // allocation of their own.
   struct data_rests {
     heap_form whole;
-    std::vector<std::optional<heap_form>> built;  // by data atom
+    std::vector<std::optional<heap_form>> built;  // by data atom, may be short
   };
   split_rest(heap_form hf, pure_form pf);
   split_rest(std::shared_ptr<data_rests> rests, size_t index, size_t atoms_left,
@@ -160,7 +160,9 @@ class split_rest {
   bool no_datas() const;
 
  private:
-  bool built() const { return rests_->built[index_].has_value(); }
+  bool built() const {
+    return index_ < rests_->built.size() && rests_->built[index_].has_value();
+  }
   std::shared_ptr<data_rests> rests_;
   size_t index_ = 0;
   // Meaningful while the heap is not built: only a lazy rest has them.
@@ -199,44 +201,78 @@ struct view_split {
 
 // ---- statistics ----------------------------------------------------------------
 
-struct formula_stats_node {
-  std::vector<var> fvs;
-  std::vector<var> fhvs;
+// What the search asks of one side of a goal. A long left side loses one
+// cell per step, and every goal on the proof path keeps its statistics: the
+// parts that list every atom or variable are built when first asked for, so
+// that a goal that never asks costs neither their time nor their memory.
+class formula_stats_node {
+ public:
+  formula_stats_node() = default;
+  explicit formula_stats_node(formula f) : f_(std::move(f)) {}
+
   std::vector<var> qvars;
-  std::vector<var> heap_qvars;
-  std::vector<var> heap_fvs;
-  bool is_emp;  // no points-to atom and no predicate instance
-  bool has_datas;
-  bool has_views;
-  bool has_recur_views;
-  bool has_direct_recur_views;
-  bool has_int_arg_views;
-  bool has_unk_rforms;
-  bool has_known_rforms;
-  int64_t num_rforms;
-  int64_t num_datas;
-  int64_t num_views;
-  int64_t num_indirect_views;
-  int64_t num_hatoms;
+  bool is_emp = true;  // no points-to atom and no predicate instance
+  bool has_datas = false;
+  bool has_views = false;
+  bool has_recur_views = false;
+  bool has_direct_recur_views = false;
+  bool has_int_arg_views = false;
+  bool has_unk_rforms = false;
+  bool has_known_rforms = false;
+  int64_t num_rforms = 0;
+  int64_t num_datas = 0;
+  int64_t num_views = 0;
+  int64_t num_indirect_views = 0;
+  int64_t num_hatoms = 0;
   std::vector<cast::rform> rforms;
-  std::vector<data_form> datas;
   std::vector<view_form> views;
   std::vector<cast::rform> all_rforms;
-  std::vector<heap_atom> hatoms;
-  std::vector<heap_atom> heads;
-  std::vector<heap_atom> tails;
-  std::vector<heap_atom> hdtls;
-  std::vector<std::string> data_names;
+  std::vector<std::string> data_names;  // sorted, decreasing
   std::vector<std::string> view_names;
   std::vector<view_split> view_splits;  // sorted, decreasing
-  std::vector<data_split> data_splits;  // sorted, decreasing
   std::vector<pure_form> pure_conjuncts;
   // (quantifier groups outermost first, heap part, pure part)
   std::tuple<std::vector<qvar>, heap_form, pure_form> components;
+
+  // Built on first use, from the formula the statistics describe.
+  const std::vector<var>& fvs() const { return vars().fvs; }
+  const std::vector<var>& fhvs() const { return vars().fhvs; }
+  // The variables of the heap part, bound ones included.
+  const std::vector<var>& heap_fvs() const { return vars().heap_fvs; }
+  const std::vector<var>& heap_qvars() const { return vars().heap_qvars; }
+  const std::vector<heap_atom>& hatoms() const;
+  const std::vector<data_split>& data_splits() const;  // sorted, decreasing
+  const std::vector<data_form>& datas() const;         // in the splits' order
+  // The atoms no atom links to, those that link to no atom, and those that
+  // are both, each in the order of hatoms().
+  struct chain_ends {
+    std::vector<heap_atom> heads;
+    std::vector<heap_atom> tails;
+    std::vector<heap_atom> hdtls;
+  };
+  const chain_ends& chains(const std::vector<cast::view_defn>& vds) const;
+
+ private:
+  struct var_lists {
+    std::vector<var> fvs;
+    std::vector<var> fhvs;
+    std::vector<var> heap_fvs;
+    std::vector<var> heap_qvars;
+  };
+  struct data_lists {
+    std::vector<data_split> splits;
+    std::vector<data_form> datas;
+  };
+  const var_lists& vars() const;
+
+  formula f_;
+  mutable std::optional<var_lists> vars_;
+  mutable std::optional<std::vector<heap_atom>> hatoms_;
+  mutable std::optional<data_lists> datas_;
+  mutable std::optional<chain_ends> chains_;
 };
 
 struct goal_stats {
-  std::vector<var> all_fvs;
   int64_t num_rform_vars;
   int64_t num_rform_names;
   std::vector<std::string> view_names;
@@ -620,6 +656,9 @@ struct goal_node {
   trace_list trace;
   proof::trace_stats trace_stats;
   normalize::lhs_encoding encoded_lhs;
+  // The left side's own encoding, without the consumed atoms: kept for the
+  // subgoals that share the side (see lhs_encoding::is_plain_of).
+  normalize::lhs_encoding::recent plain_lhs;
   std::vector<derived_group> lhs_derived_groups;
   std::vector<derived_group> rhs_derived_groups;
   formula_stats lhs_stats;

@@ -161,6 +161,27 @@ class lhs_encoding {
   // As encode_formula.
   static lhs_encoding plain(const program& prog, const formula& f,
                             constr_typ constr = constr_typ::CstAll);
+  // The encoding `plain(prog, f)` would make again, if this is one: made by
+  // plain from that very formula and program, drawing no fresh name on the
+  // way, and outside tracing (which shows every encoding made). Goals that
+  // share a left side then share its encoding.
+  bool is_plain_of(const program& prog, const formula& f) const;
+  bool empty() const { return s_ == nullptr; }
+
+  struct state;
+  // A handle that does not keep its encoding alive. The last few encodings
+  // plain made stay alive, so that goals following one another share one
+  // without every goal of a long proof holding its own.
+  class recent {
+   public:
+    recent() = default;
+    explicit recent(const lhs_encoding& e) : s_(e.s_) {}
+    // The encoding, or an empty one when it has been let go.
+    lhs_encoding get() const;
+
+   private:
+    std::weak_ptr<state> s_;
+  };
   // As encode_formula_hconsumed.
   static lhs_encoding with_consumed(const program& prog, const formula& f,
                                     const std::vector<heap_atom>& consumed,
@@ -180,7 +201,6 @@ class lhs_encoding {
   pure_form for_sat_with(const std::vector<pure_form>& others) const;
 
  private:
-  struct state;
   std::shared_ptr<state> s_;
 };
 

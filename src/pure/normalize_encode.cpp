@@ -2,10 +2,14 @@
 // null and from each other, predicate instances satisfy their invariants.
 // Also the inference encodings, currification and the variable closure.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/cast/cast.h"
 #include "core/debug.h"
@@ -64,10 +68,18 @@ static pure_form simplify_encoding(const pure_form& pf) {
   return r;
 }
 
-std::vector<alloc_exp> get_alloc_exps(const program& prog, const heap_atom& ha) {
-  // One shared condition: a long left side asks this of every cell per goal.
+namespace {
+
+// One shared condition: a long left side asks for it for every cell per goal.
+const pure_form& always_allocated() {
   static const pure_form always = mk_true(globals::no_pos());
-  if (auto* d = std::get_if<HData>(&ha)) return {{always, d->df->root}};
+  return always;
+}
+
+}  // namespace
+
+std::vector<alloc_exp> get_alloc_exps(const program& prog, const heap_atom& ha) {
+  if (auto* d = std::get_if<HData>(&ha)) return {{always_allocated(), d->df->root}};
   const view_form& vf = std::get<HView>(ha).vf;
   const view_defn& vd = find_view_defn(prog.prog_view_defns, vf->name);
   subst sst = mk_param_subst(vd.vd_params, vf->args);
@@ -115,11 +127,17 @@ struct heap_facts {
 heap_facts collect_heap_facts(const program& prog, const std::vector<heap_atom>& has,
                               constr_typ constr) {
   heap_facts hf;
-  if (constr == constr_typ::CstPointer || constr == constr_typ::CstAll)
+  if (constr == constr_typ::CstPointer || constr == constr_typ::CstAll) {
+    hf.al.reserve(has.size());
     for (const auto& ha : has) {
+      if (auto* d = std::get_if<HData>(&ha)) {
+        hf.al.push_back({always_allocated(), d->df->root});
+        continue;
+      }
       auto a = get_alloc_exps(prog, ha);
       hf.al.insert(hf.al.end(), a.begin(), a.end());
     }
+  }
   for (const auto& ha : has)
     if (auto* v = std::get_if<HView>(&ha))
       hf.invs.push_back(encode_view_inv_vf(prog.prog_view_defns, v->vf, constr));
@@ -222,9 +240,14 @@ struct lhs_encoding::state {
   // others by the variable that a question must mention to keep them.
   struct slicing {
     std::vector<size_t> always;
-    std::unordered_map<std::string, std::vector<size_t>> by_name;
+    // (variable name, index) sorted: the names point into `facts`, which
+    // the state keeps. One block instead of a node and a list per address.
+    std::vector<std::pair<std::string_view, size_t>> by_name;
   };
   std::optional<slicing> slices;
+  // Set by plain when building again would give the same encoding.
+  const program* source_prog = nullptr;
+  formula source;
 };
 
 namespace {
@@ -267,19 +290,43 @@ lhs_encoding lhs_encoding::plain(const program& prog, const formula& f, constr_t
     e.s_->whole = encode_formula(prog, f, constr);
     return e;
   }
+  const globals::name_supply names_before = globals::names();
+  const int64_t rel_names_before = globals::pred_rel_name_counter;
   // Simplified once, as encode_formula does: a simplification may take
   // fresh names.
   formula sf = simplify_all(f, &prog);
   const auto* b = as<FBase>(sf);
   if (b == nullptr) {
     e.s_->whole = encode_formula_rec(prog, sf, constr);
-    return e;
+  } else {
+    e.s_->facts = collect_heap_facts(prog, collect_hatom_hf(b->hf), constr);
+    e.s_->pf = b->pf;
+    e.s_->sliceable = may_slice(e.s_->facts, e.s_->pf);
+    if (!e.s_->sliceable) e.s_->whole = mk_pconj({b->pf, encode_heap_facts(e.s_->facts, true)});
   }
-  e.s_->facts = collect_heap_facts(prog, collect_hatom_hf(b->hf), constr);
-  e.s_->pf = b->pf;
-  e.s_->sliceable = may_slice(e.s_->facts, e.s_->pf);
-  if (!e.s_->sliceable) e.s_->whole = mk_pconj({b->pf, encode_heap_facts(e.s_->facts, true)});
+  const globals::name_supply& now = globals::names();
+  if (constr == constr_typ::CstAll && now.vars == names_before.vars &&
+      now.templates == names_before.templates && now.lambdas == names_before.lambdas &&
+      globals::pred_rel_name_counter == rel_names_before) {
+    e.s_->source_prog = &prog;
+    e.s_->source = f;
+    // A new goal encodes its left side, its rule choice and its first
+    // subgoals ask again: two are enough to span that.
+    static std::array<std::shared_ptr<state>, 2> last;
+    last[1] = std::move(last[0]);
+    last[0] = e.s_;
+  }
   return e;
+}
+
+lhs_encoding lhs_encoding::recent::get() const {
+  lhs_encoding e;
+  e.s_ = s_.lock();
+  return e;
+}
+
+bool lhs_encoding::is_plain_of(const program& prog, const formula& f) const {
+  return s_ && s_->source && s_->source == f && s_->source_prog == &prog;
 }
 
 lhs_encoding lhs_encoding::with_consumed(const program& prog, const formula& f,
@@ -344,25 +391,28 @@ pure_form lhs_encoding::for_sat_with(const std::vector<pure_form>& others) const
     };
     use(s_->pf);
     for (const auto& i : s_->facts.invs) use(i);
-    std::unordered_map<std::string, int> allocated;
-    for (const auto& a : al) {
-      use(a.cond);
-      if (const auto* v = as<Var>(a.e))
-        ++allocated[v->v.name];
-      else
-        for (const auto& v : fv_exp(a.e)) used.insert(v.name);
-    }
-    // An address allocated twice contradicts itself whatever its value.
-    for (const auto& [name, n] : allocated)
-      if (n > 1) used.insert(name);
     state::slicing sl;
+    std::vector<std::pair<std::string_view, size_t>> allocated;
     for (size_t i = 0; i < al.size(); ++i) {
-      const auto* v = as<Var>(al[i].e);
-      if (v == nullptr || used.count(v->v.name) > 0)
-        sl.always.push_back(i);
+      if (!is_true_pf(al[i].cond)) use(al[i].cond);
+      if (const auto* v = as<Var>(al[i].e))
+        allocated.emplace_back(v->v.name, i);
       else
-        sl.by_name[v->v.name].push_back(i);
+        for (const auto& v : fv_exp(al[i].e)) used.insert(v.name);
     }
+    std::sort(allocated.begin(), allocated.end());
+    for (size_t i = 0; i < allocated.size(); ++i) {
+      const std::string_view name = allocated[i].first;
+      // An address allocated twice contradicts itself whatever its value.
+      bool twice = (i > 0 && allocated[i - 1].first == name) ||
+                   (i + 1 < allocated.size() && allocated[i + 1].first == name);
+      if (twice || used.count(std::string(name)) > 0) continue;
+      sl.by_name.push_back(allocated[i]);
+    }
+    std::vector<bool> sliced(al.size(), false);
+    for (const auto& entry : sl.by_name) sliced[entry.second] = true;
+    for (size_t i = 0; i < al.size(); ++i)
+      if (!sliced[i]) sl.always.push_back(i);
     s_->slices = std::move(sl);
   }
   const state::slicing& sl = *s_->slices;
@@ -370,9 +420,11 @@ pure_form lhs_encoding::for_sat_with(const std::vector<pure_form>& others) const
   std::unordered_set<std::string> asked;
   for (const auto& o : others)
     for (const auto& v : fv_pf_x(o))
-      if (asked.insert(v.name).second)
-        if (auto it = sl.by_name.find(v.name); it != sl.by_name.end())
-          keep.insert(keep.end(), it->second.begin(), it->second.end());
+      if (asked.insert(v.name).second) {
+        auto it = std::lower_bound(sl.by_name.begin(), sl.by_name.end(),
+                                   std::pair<std::string_view, size_t>(v.name, 0));
+        for (; it != sl.by_name.end() && it->first == v.name; ++it) keep.push_back(it->second);
+      }
   if (keep.size() == al.size()) return whole();
   std::sort(keep.begin(), keep.end());
   heap_facts kept;

@@ -10,6 +10,7 @@
 #include "core/globals_settings.h"
 #include "core/lib.h"
 #include "proof/proof_fixture.h"
+#include "proof/stats.h"
 #include "proof/query_rules.h"
 #include "proof/query_tree.h"
 
@@ -189,30 +190,33 @@ TEST(PtreeQueries, HeuristicSources) {
 }
 
 TEST(PtreeQueries, RuleHeapPositions) {
+  globals::reset_settings();
+  cast::program prog = mk_prog();
+  const auto& vds = prog.prog_view_defns;
+  // Left: x->node{y} * y->node{null} * ls(p, q), where x->node{y} starts a
+  // chain and ls(p, q) is one of its own. Right: ls(a, u) * u->node{v},
+  // where ls(a, u) starts the chain that u->node{v} ends.
   auto head = df("x", "y"), tail = df("u", "v");
-  auto lstats = std::make_shared<proof::formula_stats_node>();
-  lstats->heads = {cast::mk_hatom_df(head)};
-  lstats->hdtls = {cast::mk_hatom_vf(vf("ls", {"x", "y"}))};
-  auto rstats = std::make_shared<proof::formula_stats_node>();
-  rstats->tails = {cast::mk_hatom_df(tail)};
-  rstats->heads = {cast::mk_hatom_vf(vf("ls", {"a", "b"}))};
   auto g = std::const_pointer_cast<proof::goal_node>(goal_with({}));
-  g->lhs_stats = lstats;
-  g->rhs_stats = rstats;
+  g->lhs_stats = proof::mk_formula_stats(
+      prog, heap({head, df(ev("y"), cast::mk_null(globals::no_pos()))}, {vf("ls", {"p", "q"})}));
+  g->rhs_stats = proof::mk_formula_stats(prog, heap({tail}, {vf("ls", {"a", "u"})}));
 
   using P = std::pair<heap_pos, heap_pos>;
   proof::rule_star_data sd{};
   sd.lhs_data = head;
   sd.rhs_data = tail;
-  EXPECT_EQ(proof::get_rule_heap_pos(g, wrap(sd)), P(heap_pos::HpHead, heap_pos::HpTail));
+  EXPECT_EQ(proof::get_rule_heap_pos(vds, g, wrap(sd)), P(heap_pos::HpHead, heap_pos::HpTail));
   sd.rhs_data = df("q", "r");  // not in the right side
-  EXPECT_EQ(proof::get_rule_heap_pos(g, wrap(sd)), P(heap_pos::HpHead, heap_pos::HpUnkn));
-  EXPECT_EQ(proof::get_rule_heap_pos(g, induction()), P(heap_pos::HpHdtl, heap_pos::HpUnkn));
+  EXPECT_EQ(proof::get_rule_heap_pos(vds, g, wrap(sd)), P(heap_pos::HpHead, heap_pos::HpUnkn));
+  proof::rule_induction ind{};
+  ind.view = vf("ls", {"p", "q"});
+  EXPECT_EQ(proof::get_rule_heap_pos(vds, g, wrap(ind)), P(heap_pos::HpHdtl, heap_pos::HpUnkn));
   proof::rule_view_right vr{};
-  vr.view = vf("ls", {"a", "b"});
-  EXPECT_EQ(proof::get_rule_heap_pos(g, wrap(vr)), P(heap_pos::HpUnkn, heap_pos::HpHead));
+  vr.view = vf("ls", {"a", "u"});
+  EXPECT_EQ(proof::get_rule_heap_pos(vds, g, wrap(vr)), P(heap_pos::HpUnkn, heap_pos::HpHead));
   for (const rule& r : {hypo(), theorem_rule("T"), excl_mid(2, false)})
-    EXPECT_EQ(proof::get_rule_heap_pos(g, r), P(heap_pos::HpUnkn, heap_pos::HpUnkn));
+    EXPECT_EQ(proof::get_rule_heap_pos(vds, g, r), P(heap_pos::HpUnkn, heap_pos::HpUnkn));
 }
 
 TEST(PtreeQueries, GoodInductiveProof) {

@@ -20,8 +20,8 @@ class RulesTest : public ::testing::Test {
     return proof::mk_goal(prog, l, r, m);
   }
   proof::rule star_data(const proof::goal& g, size_t i = 0, size_t j = 0) {
-    return proof::mk_rule(proof::mk_rule_star_data(g, g->lhs_stats->data_splits.at(i),
-                                                   g->rhs_stats->data_splits.at(j)));
+    return proof::mk_rule(proof::mk_rule_star_data(g, g->lhs_stats->data_splits().at(i),
+                                                   g->rhs_stats->data_splits().at(j)));
   }
   proof::rule hypo(const proof::goal& g) {
     return proof::mk_rule(proof::mk_rule_hypothesis(proof::mk_hypothesis(prog, g), {}));
@@ -50,7 +50,7 @@ TEST_F(RulesTest, StarDataArgumentFacts) {
   auto g2 = proof::mk_goal(p, heap({df("x", "y")}),
                            heap({cast::mk_data_form(ev("z"), "cell", {ev("y")})}));
   const auto r2 =
-      proof::mk_rule_star_data(g2, g2->lhs_stats->data_splits[0], g2->rhs_stats->data_splits[0]);
+      proof::mk_rule_star_data(g2, g2->lhs_stats->data_splits()[0], g2->rhs_stats->data_splits()[0]);
   EXPECT_FALSE(r2.same_name);
   EXPECT_TRUE(cast::is_false_pf(r2.args_equal));
   EXPECT_EQ(r2.num_same_args, 0);

@@ -135,9 +135,10 @@ TEST_F(SplitsTest, FormulaStatsOfAnEmptyHeap) {
   auto s = proof::mk_formula_stats(prog, cast::mk_fpure(cast::mk_eq_exp(ev("x"), ev("y"))));
   EXPECT_TRUE(s->is_emp);
   EXPECT_EQ(s->num_hatoms, 0);
-  EXPECT_TRUE(s->heads.empty());
-  EXPECT_TRUE(s->tails.empty());
-  EXPECT_TRUE(s->hdtls.empty());
+  const auto& ends = s->chains(prog.prog_view_defns);
+  EXPECT_TRUE(ends.heads.empty());
+  EXPECT_TRUE(ends.tails.empty());
+  EXPECT_TRUE(ends.hdtls.empty());
   EXPECT_EQ(s->pure_conjuncts.size(), 1u);
 }
 
@@ -145,24 +146,26 @@ TEST_F(SplitsTest, HeadsTailsAndHeapPositions) {
   // x->node{y} * y->node{null}: a head and a tail
   auto list = proof::mk_formula_stats(
       prog, heap({df("x", "y"), df(ev("y"), cast::mk_null(globals::no_pos()))}));
-  ASSERT_EQ(list->heads.size(), 1u);
-  ASSERT_EQ(list->tails.size(), 1u);
-  EXPECT_TRUE(list->hdtls.empty());
-  EXPECT_EQ(cast::pr_ha(list->heads[0]), cast::pr_df(df("x", "y")));
-  EXPECT_EQ(proof::get_heap_pos(list, cast::HData{df("x", "y")}), proof::heap_pos::HpHead);
-  EXPECT_EQ(proof::get_heap_pos(list, list->tails[0]), proof::heap_pos::HpTail);
-  EXPECT_EQ(proof::get_heap_pos(list, cast::HData{df("z", "x")}), proof::heap_pos::HpUnkn);
+  const auto& vds = prog.prog_view_defns;
+  const auto& ends = list->chains(vds);
+  ASSERT_EQ(ends.heads.size(), 1u);
+  ASSERT_EQ(ends.tails.size(), 1u);
+  EXPECT_TRUE(ends.hdtls.empty());
+  EXPECT_EQ(cast::pr_ha(ends.heads[0]), cast::pr_df(df("x", "y")));
+  EXPECT_EQ(proof::get_heap_pos(vds, list, cast::HData{df("x", "y")}), proof::heap_pos::HpHead);
+  EXPECT_EQ(proof::get_heap_pos(vds, list, ends.tails[0]), proof::heap_pos::HpTail);
+  EXPECT_EQ(proof::get_heap_pos(vds, list, cast::HData{df("z", "x")}), proof::heap_pos::HpUnkn);
 
   // a lone cell x->node{y}: both head and tail
   auto one = proof::mk_formula_stats(prog, heap({df("x", "y")}));
-  EXPECT_TRUE(one->heads.empty());
-  EXPECT_TRUE(one->tails.empty());
-  ASSERT_EQ(one->hdtls.size(), 1u);
-  EXPECT_EQ(proof::get_heap_pos(one, cast::HData{df("x", "y")}), proof::heap_pos::HpHdtl);
+  EXPECT_TRUE(one->chains(vds).heads.empty());
+  EXPECT_TRUE(one->chains(vds).tails.empty());
+  ASSERT_EQ(one->chains(vds).hdtls.size(), 1u);
+  EXPECT_EQ(proof::get_heap_pos(vds, one, cast::HData{df("x", "y")}), proof::heap_pos::HpHdtl);
 
   // a segment links through its non-root argument: ls(x, y) * y->node{z}
   auto seg = proof::mk_formula_stats(prog, heap({df("y", "z")}, {vf("ls", {"x", "y"})}));
-  EXPECT_EQ(proof::get_heap_pos(seg, cast::HView{vf("ls", {"x", "y"})}), proof::heap_pos::HpHead);
+  EXPECT_EQ(proof::get_heap_pos(vds, seg, cast::HView{vf("ls", {"x", "y"})}), proof::heap_pos::HpHead);
 }
 
 TEST_F(SplitsTest, FormulaStatsCountsAndNames) {
@@ -188,9 +191,42 @@ TEST_F(SplitsTest, GoalStats) {
   EXPECT_EQ(g.num_view_names, 2);
   EXPECT_EQ(g.num_data_names, 1);
   EXPECT_TRUE(g.share_view_names);
-  EXPECT_TRUE(g.share_heap_vars);
+  EXPECT_TRUE(proof::share_heap_vars(l, r));
   EXPECT_TRUE(g.differ_view_names);
-  EXPECT_EQ(g.all_fvs.size(), 3u);  // x, y, z
+  // This right side names x only in its pure part: the heaps share nothing.
+  auto apart = proof::mk_formula_stats(
+      prog, heap({df("v", "w")}, {}, cast::mk_eq_exp(ev("x"), ev("w"))));
+  EXPECT_FALSE(proof::share_heap_vars(l, apart));
+}
+
+// The lists built on first use are those of the walks they stand for, under
+// quantifiers too, and the names of the points-to atoms come in the order of
+// the sorted splits.
+TEST_F(SplitsTest, ListsBuiltOnFirstUseMatchTheWalks) {
+  var a = pv("a");
+  auto cell = [](const std::string& x, const std::string& y) {
+    return cast::mk_data_form(ev(x), "cell", {ev(y)});
+  };
+  formula f = cast::mk_fexists(
+      {a}, heap({df("x", "a"), cell("a", "z"), df("z", "x")}, {vf("ls", {"z", "y"})},
+                cast::mk_eq_exp(ev("y"), ev("q"))));
+  auto s = proof::mk_formula_stats(prog, f);
+  auto names = [](const std::vector<var>& vs) {
+    std::string r;
+    for (const var& v : vs) r += cast::pr_var(v) + " ";
+    return r;
+  };
+  EXPECT_EQ(names(s->fvs()), names(cast::fv(f)));
+  EXPECT_EQ(names(s->fhvs()), names(cast::fhv(f)));
+  EXPECT_EQ(names(s->heap_fvs()), names(cast::fv_hf(std::get<1>(s->components))));
+  EXPECT_EQ(names(s->heap_qvars()), "a ");
+  EXPECT_EQ(s->hatoms().size(), 4u);
+  EXPECT_EQ(s->num_datas, 3);
+  ASSERT_EQ(s->datas().size(), 3u);
+  ASSERT_EQ(s->data_splits().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(s->datas()[i], s->data_splits()[i].data_atom);
+  EXPECT_EQ(s->datas()[2]->name, "cell");  // "node" sorts above "cell"
+  EXPECT_EQ(lib::pr_ss(s->data_names), "[node, cell]");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class TreesTest : public ::testing::Test {
   proof::rule pure = proof::mk_rule(proof::mk_rule_pure_entail(
       cast::mk_bconst(true), cast::mk_bconst(true), globals::mvl::MvlTrue));
   proof::rule star = proof::mk_rule(
-      proof::mk_rule_star_data(g, g->lhs_stats->data_splits[0], g->rhs_stats->data_splits[0]));
+      proof::mk_rule_star_data(g, g->lhs_stats->data_splits()[0], g->rhs_stats->data_splits()[0]));
 };
 
 TEST_F(TreesTest, DerivationsAndTrees) {

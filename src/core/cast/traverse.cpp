@@ -486,6 +486,8 @@ std::vector<data_form> collect_data_form(const formula& f) {
 std::vector<heap_atom> collect_hatom_hf(const heap_form& hf) {
   std::vector<heap_atom> out;
   collect_heap(hf, "collect_hatom_hf", [&](const HAtom& a) {
+    // Most heaps are one group: one allocation for a long left side.
+    if (out.empty()) out.reserve(a.dfs.size() + a.vfs.size());
     for (const auto& df : a.dfs) out.push_back(HData{df});
     for (const auto& vf : a.vfs) out.push_back(HView{vf});
   });

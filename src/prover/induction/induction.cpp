@@ -161,7 +161,9 @@ bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lem
                                          return t.origin == cast::lemma_origin::MutualInduction;
                                        });
   if (mutual_theorems >= globals::induction_size_limit) return false;
-  if (!is_base(ll) || cast::is_false_f(ll) || !has_views(ll)) return false;
+  // Most proved goals have no instance on the left: asked first, since the
+  // falsity test compares every cell's address.
+  if (!is_base(ll) || !has_views(ll) || cast::is_false_f(ll)) return false;
   std::vector<std::string> lnames, rnames;
   for (const auto& v : cast::collect_view_form(ll)) lnames.push_back(v->name);
   for (const auto& v : cast::collect_view_form(lr)) rnames.push_back(v->name);
@@ -181,7 +183,7 @@ bool check_potential_mutual_lemma(const proof::prover_state& ps, const cast::lem
 bool check_potential_counter_theorem(const proof::counter_theorem& ct) {
   const cast::formula& cl = ct.lhs;
   const cast::formula& cr = ct.rhs;
-  if (!is_base(cl) || cast::is_false_f(cl) || !has_views(cl)) return false;
+  if (!is_base(cl) || !has_views(cl) || cast::is_false_f(cl)) return false;
   if (equates_vars(cl)) return false;
   if (has_emp_either(cl, cr)) return false;
   if (share_data_root(cl, cr)) return false;

@@ -132,7 +132,7 @@ bool need_infer_lemma_early(prover_state& ps, const goal& g) {
 
 bool noneed_infer_lemma(const cast::program& prog, const goal& g, bool without_inductive_vars) {
   if (g->matching_plan.empty() && g->lhs_stats->num_views >= 1 && g->rhs_stats->num_views >= 1 &&
-      g->rhs_stats->fhvs.empty())
+      g->rhs_stats->fhvs().empty())
     return false;
   bool simple_left = true;
   for (const auto& vf : g->lhs_stats->views) {

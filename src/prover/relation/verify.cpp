@@ -232,9 +232,9 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
           return stop("infer lhs/rhs: view-left has data same root");
   }
 
-  const std::vector<heap_atom> all_atoms = concat_atoms(ls->hatoms, rs->hatoms);
+  const std::vector<heap_atom> all_atoms = concat_atoms(ls->hatoms(), rs->hatoms());
   if (!ls->has_datas && !rs->has_datas && all_atoms.size() > 2) {
-    for (const var& x : cast::union_vs(ls->fvs, rs->fvs)) {
+    for (const var& x : cast::union_vs(ls->fvs(), rs->fvs())) {
       bool everywhere = true;
       for (const heap_atom& ha : all_atoms)
         if (!cast::mem_vs(x, cast::fv_ha(ha))) {
@@ -272,13 +272,13 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
       n_min = first ? n : std::min(n_min, n);
       first = false;
     }
-  bool connected = ls->hatoms.size() <= 1;
-  for (size_t i = 0; i < ls->hatoms.size() && !connected; ++i)
-    for (size_t j = i + 1; j < ls->hatoms.size() && !connected; ++j)
-      if (cast::intersected_vs(cast::fv_ha(ls->hatoms[i]), cast::fv_ha(ls->hatoms[j])))
+  bool connected = ls->hatoms().size() <= 1;
+  for (size_t i = 0; i < ls->hatoms().size() && !connected; ++i)
+    for (size_t j = i + 1; j < ls->hatoms().size() && !connected; ++j)
+      if (cast::intersected_vs(cast::fv_ha(ls->hatoms()[i]), cast::fv_ha(ls->hatoms()[j])))
         connected = true;
   const proof::infer_entail c0 = proof::mk_infer_entail(std::nullopt, rds, g, ent);
-  const bool common_hvars = cast::subset_vs(rs->fhvs, ls->fhvs);
+  const bool common_hvars = cast::subset_vs(rs->fhvs(), ls->fhvs());
 
   switch (mode) {
     case proof_mode::InferAll:
@@ -288,8 +288,8 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
     case proof_mode::InferRhs: {
       if (!common_hvars) return stop("infer rhs: uncommon heap vars lhs, rhs");
       bool unshared = false;
-      for (const heap_atom& ha : rs->hatoms)
-        if (!cast::intersected_vs(cast::fv_ha(ha), ls->fvs)) unshared = true;
+      for (const heap_atom& ha : rs->hatoms())
+        if (!cast::intersected_vs(cast::fv_ha(ha), ls->fvs())) unshared = true;
       if (unshared && n_max <= 3 && n_min > 1)
         return verdict(true, {c0}, true, "infer rhs: uninstantiated hvars rhs");
       break;
@@ -358,14 +358,14 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
     if (!cast::is_equality_rdefn(rd))
       return stop("infer rhs: not an induction ptree: non equality rdefn");
   if (!good && v->goal_stats.num_view_names <= 1) {
-    const vars lf = filter_constr_vars(ct, ls->fvs);
-    const vars rf = filter_constr_vars(ct, rs->fvs);
+    const vars lf = filter_constr_vars(ct, ls->fvs());
+    const vars rf = filter_constr_vars(ct, rs->fvs());
     if (!cast::subset_vs(lf, rf))
       return verdict(true, {c}, true, "infer rhs: invalid induction ptree: uninstantiated lvars");
   }
   if (!good)
-    for (const heap_atom& ha : rs->hatoms)
-      if (cast::subset_vs(cast::intersect_vs(cast::fv_ha(ha), fs), ls->fvs))
+    for (const heap_atom& ha : rs->hatoms())
+      if (cast::subset_vs(cast::intersect_vs(cast::fv_ha(ha), fs), ls->fvs()))
         return stop("infer rhs: not an induction ptree: duplicated rha");
   bool isolated_var = false;
   for (const var& x : fs) {
@@ -375,8 +375,8 @@ proof::verify_ifent verify_relations_x(proof::infer_state& st, const program& pr
     if (n == 1) isolated_var = true;
   }
   bool isolated_atom = false;
-  for (const heap_atom& ha : rs->hatoms)
-    if (cast::intersect_vs(cast::intersect_vs(cast::fv_ha(ha), fs), ls->fvs).empty())
+  for (const heap_atom& ha : rs->hatoms())
+    if (cast::intersect_vs(cast::intersect_vs(cast::fv_ha(ha), fs), ls->fvs()).empty())
       isolated_atom = true;
   const bool many_atoms = ls->num_hatoms > 1 || rs->num_hatoms > 1;
   if (!good && many_atoms && isolated_var && !isolated_atom && xs.empty())

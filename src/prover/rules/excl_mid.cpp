@@ -77,22 +77,22 @@ bool is_rule_excl_mid_useless(prover_state& ps, const goal& g, const proof::rule
     for (const cast::view_form& v : g->lhs_stats->views)
       if (v->args.size() >= 4) wide = true;
     bool disconnected = false;
-    for (const cast::heap_atom& a : g->lhs_stats->hatoms)
-      if (shares_no_var(a, g->rhs_stats->fvs)) disconnected = true;
-    for (const cast::heap_atom& a : g->rhs_stats->hatoms)
-      if (shares_no_var(a, g->lhs_stats->fvs)) disconnected = true;
+    for (const cast::heap_atom& a : g->lhs_stats->hatoms())
+      if (shares_no_var(a, g->rhs_stats->fvs())) disconnected = true;
+    for (const cast::heap_atom& a : g->rhs_stats->hatoms())
+      if (shares_no_var(a, g->lhs_stats->fvs())) disconnected = true;
     if (disconnected && wide) return true;
     if (g->infer_level == 0 && wide) return true;
     if (g->mode == M::InferLhs) {
       cast::vars rvs = cast::fv_rfs(proof::collect_rform_goal(g));
       if (!cast::intersected_vs(rvs, cast::fv_pf(cond))) return true;
       // Two heaps that share no variable cannot be related by the split.
-      if (!g->goal_stats.share_heap_vars) return true;
+      if (!proof::share_heap_vars(g->lhs_stats, g->rhs_stats)) return true;
     }
   }
 
   if (proof::is_pmode_prove(g)) {
-    if (!cast::intersected_vs(g->lhs_stats->fvs, g->rhs_stats->fvs)) return true;
+    if (!cast::intersected_vs(g->lhs_stats->fvs(), g->rhs_stats->fvs())) return true;
     if (!hps.empty() && !proof::is_latest_spatial_rule_induction(g)) return true;
     if (proof::is_latest_spatial_rule_gen_left(g)) return true;
     if (cast::collect_pure_conjuncts_pf(cond).size() > 1) return true;

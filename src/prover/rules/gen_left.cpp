@@ -94,7 +94,7 @@ std::pair<cast::pure_form, bool> weaken_pf(const cast::pure_form& pf,
   for (const cast::pure_form& c : conjs) {
     bool visible = true;
     for (const cast::var& v : cast::fv_pf(c))
-      if (!cast::mem_vs(v, lstats->fhvs) && !cast::mem_vs(v, rstats->fvs)) visible = false;
+      if (!cast::mem_vs(v, lstats->fhvs()) && !cast::mem_vs(v, rstats->fvs())) visible = false;
     if (visible) kept.push_back(c);
   }
   if (kept.size() < conjs.size()) return {cast::mk_pconj(kept), true};
@@ -105,7 +105,7 @@ std::pair<cast::pure_form, bool> weaken_pf(const cast::pure_form& pf,
   kept.clear();
   for (const cast::pure_form& c : conjs) {
     cast::vars cvs = cast::fv_pf(c);
-    bool keep = cvs.empty() || cast::intersected_vs(cvs, rstats->fvs);
+    bool keep = cvs.empty() || cast::intersected_vs(cvs, rstats->fvs());
     if (!keep) {
       bool within_unfolded = false;
       for (const cast::view_form& vf : lstats->views) {

@@ -8,6 +8,18 @@
 
 namespace rule {
 
+namespace {
+
+// With the left side's encoding the parent made, when the side is the same.
+std::vector<cast::pure_form> unproved_conjuncts(const cast::program& prog, proof::goal_node& ng) {
+  normalize::lhs_encoding enc = ng.plain_lhs.get();
+  auto r = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs, enc);
+  ng.plain_lhs = normalize::lhs_encoding::recent(enc);
+  return r;
+}
+
+}  // namespace
+
 proof::goal_node prepare_new_goal(const goal& g) {
   proof::goal_node ng = *g;
   ng.id = globals::new_entail_id();
@@ -34,7 +46,7 @@ goal finalize_new_goal_update_rhs(const cast::program& prog, const globals::stra
   if (proof::is_pmode_infer(parent))
     ng.unproved_rhs.clear();
   else
-    ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);
+    ng.unproved_rhs = unproved_conjuncts(prog, ng);
   return finalize_new_goal_common(prog, strategy, parent, std::move(ng), r);
 }
 
@@ -43,7 +55,7 @@ goal finalize_new_goal_update_all(const cast::program& prog, const globals::stra
   ng.lhs = cast::identify_instances(ng.lhs);
   ng.lhs_stats = proof::mk_formula_stats(prog, ng.lhs);
   ng.rhs_stats = proof::mk_formula_stats(prog, ng.rhs);
-  ng.unproved_rhs = failure::find_unproved_conjuncts(prog, ng.lhs, ng.rhs);
+  ng.unproved_rhs = unproved_conjuncts(prog, ng);
   return finalize_new_goal_common(prog, strategy, parent, std::move(ng), r);
 }
 
@@ -58,12 +70,17 @@ goal finalize_new_goal_common(const cast::program& prog, const globals::strategy
   // The planners read the goal's sides and statistics as just set.
   ng.unifying_plan.clear();
   ng.matching_plan.clear();
-  auto draft = std::make_shared<const proof::goal_node>(ng);
-  ng.unifying_plan =
+  // Both plans are made from the goal without plans; the goal itself is not
+  // copied for them, since it holds lists as long as the proof is deep.
+  auto made = std::make_shared<proof::goal_node>(std::move(ng));
+  const goal draft = made;
+  proof::plan unifying =
       planner::find_precise_unifying_plan(prog, draft, strategy.unify_without_inductive_vars);
-  ng.matching_plan =
+  proof::plan matching =
       planner::find_matching_plan(prog, draft, strategy.unify_without_inductive_vars);
-  return std::make_shared<const proof::goal_node>(std::move(ng));
+  made->unifying_plan = std::move(unifying);
+  made->matching_plan = std::move(matching);
+  return made;
 }
 
 }  // namespace rule

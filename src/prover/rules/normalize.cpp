@@ -195,8 +195,16 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   bool infer = proof::is_pmode_infer(g);
   // Asked only of a conjunct that the right side does not mention.
   lib::lazy<cast::vars> heap_vars([&] { return cast::fv_hf(b->hf); });
-  const cast::vars& rhs_vars = g->rhs_stats->fvs;
+  const cast::vars& rhs_vars = g->rhs_stats->fvs();
   std::vector<cast::pure_form> conjuncts = cast::collect_pure_conjuncts_pf(b->pf);
+  // Nothing to drop: the atoms of a long left side need not be listed. Not
+  // so when the encoding below is made at once (traced, or an instance that
+  // may take fresh names): it must still be made.
+  auto is_data = [](const cast::heap_atom& a) { return std::holds_alternative<cast::HData>(a); };
+  if (!debug::trace && g->lhs_stats->num_views == 0 &&
+      std::all_of(g->consumed_hatoms.begin(), g->consumed_hatoms.end(), is_data) &&
+      std::all_of(conjuncts.begin(), conjuncts.end(), is_const_true))
+    return {};
 
   cast::formula kept = cast::mk_fbase(b->hf, cast::mk_bconst(true), b->pos);
   std::vector<cast::pure_form> dropped;
@@ -207,9 +215,7 @@ rules_t choose_rule_drop_left(prover_state& ps, const goal& g) {
   std::vector<cast::pure_form> kept_conjuncts;
   // Points-to atoms have no invariant to simplify, so no fresh name is taken
   // whenever their encoding is made: it can wait for a conjunct that needs it.
-  const bool only_data = std::all_of(atoms.begin(), atoms.end(), [](const cast::heap_atom& a) {
-    return std::holds_alternative<cast::HData>(a);
-  });
+  const bool only_data = std::all_of(atoms.begin(), atoms.end(), is_data);
   std::optional<normalize::lhs_encoding> heap;
   if (debug::trace || !only_data) heap = normalize::lhs_encoding::of_atoms(ps.prog, atoms);
   lib::lazy<cast::pure_form> assumption([&] {

@@ -81,8 +81,23 @@ rules_t choose_rule_star_data(prover_state& ps, const goal& g, bool all_candidat
     if (!cast::is<cast::FBase>(g->lhs)) return {};
     if (!ps.rule_filter.enabled(proof::rule_kind::StarData)) return {};
     if (g->rule_cache && !all_candidates) return g->rule_cache->cached_star_data_rules;
+    const auto& rsplits = g->rhs_stats->data_splits();
+    if (rsplits.empty() || g->lhs_stats->num_datas == 0) return {};
+    // Outside left inference a match is trivial exactly when the roots are
+    // equal: the match pair_splits would find first is found without
+    // building every left split.
+    if (!all_candidates && g->mode != proof_mode::InferLhs) {
+      auto partner = [&](const cast::data_form& l) -> const proof::data_split* {
+        for (const proof::data_split& r : rsplits)
+          if (r.data_atom->name == l->name && cast::eq_exp(r.data_atom->root, l->root)) return &r;
+        return nullptr;
+      };
+      auto l = proof::first_sorted_data_split(
+          g->lhs, [&](const cast::data_form& d) { return partner(d) != nullptr; });
+      if (l) return {proof::mk_rule(proof::mk_rule_star_data(g, *l, *partner(l->data_atom)))};
+    }
     return pair_splits(
-        g, g->lhs_stats->data_splits, g->rhs_stats->data_splits, proof::mk_rule_star_data,
+        g, g->lhs_stats->data_splits(), g->rhs_stats->data_splits(), proof::mk_rule_star_data,
         proof::is_trivial_star_data,
         [](const proof::data_split& s) -> const std::string& { return s.data_atom->name; },
         [&] { return !all_candidates; });

@@ -274,8 +274,9 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
         // The matched right atoms are replaced: only the residue stays.
         const auto& [qs, hf, pf] = cast::extract_components_f(g->rhs);
         (void)hf;
-        // all_fvs: the variables of both sides (goal_stats' first field)
-        cast::vars extra = cast::diff_vs(cast::fv(lp), g->goal_stats.all_fvs);
+        // The variables of neither side.
+        cast::vars extra =
+            cast::diff_vs(cast::diff_vs(cast::fv(lp), g->lhs_stats->fvs()), g->rhs_stats->fvs());
         cast::formula body = cast::mk_hstar_f_pf(cast::mk_hstar_f_hf(lp, r.residue_hf), pf);
         ng.rhs = normalize::simplify_all(cast::mk_fexists(extra, cast::mk_qform(qs, body)));
         return proof::mk_derivation_goals(

@@ -62,7 +62,7 @@ bool left_views_sharing_are_own_kind(const goal& g, const cast::view_form& vf) {
 rules_t excl_mid_rules(prover_state& ps, const goal& g, const cast::pure_form& lhs_enc,
                        const cast::view_form& vf, const rules_t& seeds) {
   rules_t res;
-  const cast::vars& rfvs = g->rhs_stats->fvs;
+  const cast::vars& rfvs = g->rhs_stats->fvs();
   for (const cast::pure_form& cond : cast::get_excl_mid_cases(ps.prog.prog_view_defns, vf)) {
     cast::vars cvs = cast::fv_pf(cond);
     if (cvs.empty() || !cast::subset_vs(cvs, rfvs)) continue;
@@ -91,7 +91,8 @@ rules_t choose_rule_view_right(prover_state& ps, const goal& g) {
     if (!ps.rule_filter.enabled(proof::rule_kind::ViewRight)) return {};
     const cast::program& prog = ps.prog;
     const auto& vds = prog.prog_view_defns;
-    normalize::lhs_encoding lhs_enc = normalize::lhs_encoding::plain(prog, g->lhs);
+    normalize::lhs_encoding lhs_enc = g->plain_lhs.get();
+    if (!lhs_enc.is_plain_of(prog, g->lhs)) lhs_enc = normalize::lhs_encoding::plain(prog, g->lhs);
     rules_t res;
     for (const proof::view_split& vs : g->rhs_stats->view_splits) {
       const cast::view_form& vf = vs.view_atom;
@@ -168,7 +169,7 @@ bool is_rule_view_left_useless(prover_state& ps, const goal& g, const proof::rul
           return true;
         if (ps.ctx->strategy.mutual_induction) {
           cast::vars vs = view_vars(vf);
-          if (!vs.empty() && !cast::intersected_vs(vs, g->rhs_stats->fvs)) return true;
+          if (!vs.empty() && !cast::intersected_vs(vs, g->rhs_stats->fvs())) return true;
         }
         if (proof::is_pmode_infer(g)) return unplanned_excl_mid_overflow(g);
         if (g->lhs_stats->num_datas > 0 && g->rhs_stats->num_hatoms == 0) return true;

@@ -181,7 +181,7 @@ proof_tree process_spatial_rules_learning(prover_state& ps, const goal& g, const
   for (proof::meta_rule m : classes) positions.push_back(learner::query_heap_pos(ps.prog, g, m));
   rules_t kept;
   for (const proof::rule& r : rules) {
-    auto hp = proof::get_rule_heap_pos(g, r);
+    auto hp = proof::get_rule_heap_pos(ps.prog.prog_view_defns, g, r);
     for (const auto& p : positions)
       if (p.first == hp.first && p.second == hp.second) {
         kept.push_back(r);

@@ -125,9 +125,9 @@ bool is_goal_useless_x(const goal& g) {
     return false;
   }
   // heap_qvars: the right side's existential heap variables
-  if (!rs->fhvs.empty() && rs->heap_qvars.empty() && !ls->fhvs.empty() &&
+  if (!rs->fhvs().empty() && rs->heap_qvars().empty() && !ls->fhvs().empty() &&
       (proof::is_latest_spatial_rule_star_data(g) || proof::is_latest_spatial_rule_star_view(g)) &&
-      cast::disjoint_vs(ls->fhvs, rs->fhvs))
+      cast::disjoint_vs(ls->fhvs(), rs->fhvs()))
     return true;
   for (const proof::trace_item& ti : g->trace)
     if (cast::check_syntax_equiv(ti.lhs, g->lhs) && cast::check_syntax_equiv(ti.rhs, g->rhs))

@@ -14,9 +14,9 @@ namespace {
 // Predicate instances, then points-to atoms, each in the statistics' order.
 std::vector<cast::heap_atom> atoms_of(const proof::formula_stats& s) {
   std::vector<cast::heap_atom> r;
-  r.reserve(s->views.size() + s->datas.size());
+  r.reserve(s->views.size() + s->datas().size());
   for (const auto& vf : s->views) r.push_back(cast::mk_hatom_vf(vf));
-  for (const auto& df : s->datas) r.push_back(cast::mk_hatom_df(df));
+  for (const auto& df : s->datas()) r.push_back(cast::mk_hatom_df(df));
   return r;
 }
 
@@ -51,7 +51,7 @@ proof::plan find_unifying_plan(const cast::program& prog, const proof::goal& g,
     if (l->num_datas > r->num_datas || l->num_views > r->num_views) return {};
     if (!uses_only(l->data_names, r->data_names) || !uses_only(l->view_names, r->view_names))
       return {};
-    auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(r), {}, l->fvs, unify::usubst{},
+    auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(r), {}, l->fvs(), unify::usubst{},
                                     without_inductive_vars);
     proof::plan p;
     for (auto& u : unfs)
@@ -67,7 +67,7 @@ proof::plan find_precise_unifying_plan(const cast::program& prog, const proof::g
     const auto& l = g->lhs_stats;
     // heap_fvs: the free variables of the side's heap part, existential ones
     // included
-    auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(g->rhs_stats), {}, l->heap_fvs,
+    auto unfs = unify::unify_hatoms(prog, atoms_of(l), atoms_of(g->rhs_stats), {}, l->heap_fvs(),
                                     unify::usubst{}, without_inductive_vars);
     return unify::get_unf_success(unfs);
   });
@@ -79,7 +79,7 @@ proof::plan find_matching_plan(const cast::program& prog, const proof::goal& g,
     if (too_large(g) || !same_shape(g)) return {};
     // The right side's atoms are the ones matched, onto the left side's.
     const auto& r = g->rhs_stats;
-    auto unfs = unify::unify_hatoms(prog, atoms_of(r), atoms_of(g->lhs_stats), {}, r->heap_fvs,
+    auto unfs = unify::unify_hatoms(prog, atoms_of(r), atoms_of(g->lhs_stats), {}, r->heap_fvs(),
                                     unify::usubst{}, without_inductive_vars);
     return unify::get_unf_success(unfs);
   });

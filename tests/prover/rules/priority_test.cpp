@@ -38,8 +38,8 @@ struct world {
   proof::goal g_small = program_fixture::mk_goal(src.prog, src.ents.at(1));
   proof::prover_state ps = proof::mk_prover_state(src.prog, g);
 
-  cast::data_form ldata() const { return g->lhs_stats->datas.at(0); }
-  cast::data_form rdata() const { return g->rhs_stats->datas.at(0); }
+  cast::data_form ldata() const { return g->lhs_stats->datas().at(0); }
+  cast::data_form rdata() const { return g->rhs_stats->datas().at(0); }
   cast::view_form ls_view() const {
     for (const auto& v : g->lhs_stats->views)
       if (v->name == "ls") return v;

@@ -49,7 +49,7 @@ TEST_F(StarTest, PairsAtomsOfTheSameStructureLeftAtomsOuter) {
   auto ps = state(l, g);
   auto rules = rule::choose_rule_star_data(ps, g);
   ASSERT_EQ(rules.size(), 2u);
-  const auto& lsplits = g->lhs_stats->data_splits;
+  const auto& lsplits = g->lhs_stats->data_splits();
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(sd(rules[i]).lhs_data, lsplits[i].data_atom) << "left atoms in split order";
     EXPECT_EQ(sd(rules[i]).lhs_data->name, sd(rules[i]).rhs_data->name);
@@ -69,8 +69,8 @@ TEST_F(StarTest, TrivialMatchAloneUnlessAllCandidatesAsked) {
 
   auto all = rule::choose_rule_star_data(ps, g, true);
   ASSERT_EQ(all.size(), 4u);
-  const auto& ls = g->lhs_stats->data_splits;
-  const auto& rs = g->rhs_stats->data_splits;
+  const auto& ls = g->lhs_stats->data_splits();
+  const auto& rs = g->rhs_stats->data_splits();
   for (size_t i = 0; i < 2; ++i)
     for (size_t j = 0; j < 2; ++j) {
       EXPECT_EQ(sd(all[2 * i + j]).lhs_data, ls[i].data_atom);
@@ -226,8 +226,8 @@ TEST_F(StarTest, MatchOfDifferentNamesIsFatal) {
       "checkentail ls(x, y) |- cell(x);");
   auto g = goal_of(l, 0);
   auto ps = state(l, g);
-  auto r = proof::mk_rule_star_data(g, g->lhs_stats->data_splits.at(0),
-                                    g->rhs_stats->data_splits.at(0));
+  auto r = proof::mk_rule_star_data(g, g->lhs_stats->data_splits().at(0),
+                                    g->rhs_stats->data_splits().at(0));
   EXPECT_TRUE(rule::choose_rule_star_data(ps, g, true).empty());
   EXPECT_TRUE(rule::is_rule_star_data_useless(g, r));
   try {
@@ -274,8 +274,8 @@ TEST_F(StarTest, StarDataUselessness) {
   for (const UselessCase& c : cases) {
     auto l = load(std::string("checkentail ") + c.ent + ";");
     auto g = goal_of(l, 0, c.mode);
-    auto r = proof::mk_rule_star_data(g, g->lhs_stats->data_splits.at(0),
-                                      g->rhs_stats->data_splits.at(0));
+    auto r = proof::mk_rule_star_data(g, g->lhs_stats->data_splits().at(0),
+                                      g->rhs_stats->data_splits().at(0));
     EXPECT_EQ(rule::is_rule_star_data_useless(g, r), c.useless)
         << c.ent << " in mode " << static_cast<int>(c.mode);
   }
@@ -324,8 +324,8 @@ TEST_F(StarTest, TooManyUnplannedSplitsMakeInferenceMatchesUseless) {
       };
       bool expect = n > limit && m != proof_mode::ProveEntail;
       auto g = with(goal_of(l, 0, m), count);
-      auto rd = proof::mk_rule_star_data(g, g->lhs_stats->data_splits.at(0),
-                                         g->rhs_stats->data_splits.at(0));
+      auto rd = proof::mk_rule_star_data(g, g->lhs_stats->data_splits().at(0),
+                                         g->rhs_stats->data_splits().at(0));
       EXPECT_EQ(rule::is_rule_star_data_useless(g, rd), expect) << n;
       auto g2 = with(goal_of(l, 1, m), count);
       auto rv = proof::mk_rule_star_view(g2, g2->lhs_stats->view_splits.at(0),

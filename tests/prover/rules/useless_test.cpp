@@ -84,8 +84,8 @@ TEST_F(RuleUseless, UnplannedSplitLimitIsStrict) {
   auto gl = goal_of(prog, "ls(x, null) |- ls(x, null)");
   auto ps = proof::mk_prover_state(prog, gv);
 
-  auto star = proof::mk_rule(proof::mk_rule_star_data(gd, gd->lhs_stats->data_splits.at(0),
-                                                      gd->rhs_stats->data_splits.at(0)));
+  auto star = proof::mk_rule(proof::mk_rule_star_data(gd, gd->lhs_stats->data_splits().at(0),
+                                                      gd->rhs_stats->data_splits().at(0)));
   const proof::view_split& rvs = gv->rhs_stats->view_splits.at(0);
   const proof::unfold_case* inductive = nullptr;
   for (const auto& c : rvs.unfold_cases)
@@ -132,8 +132,8 @@ TEST_F(EquivRules, OnlyGeneralisationsWithTheSameLeftSide) {
   auto gen1 = proof::mk_rule(proof::mk_rule_gen_left(g->lhs, true));
   auto gen1b = proof::mk_rule(proof::mk_rule_gen_left(same->lhs, false, g->id));
   auto gen2 = proof::mk_rule(proof::mk_rule_gen_left(other->lhs, true));
-  auto star = proof::mk_rule(proof::mk_rule_star_data(g, g->lhs_stats->data_splits.at(0),
-                                                      g->lhs_stats->data_splits.at(0)));
+  auto star = proof::mk_rule(proof::mk_rule_star_data(g, g->lhs_stats->data_splits().at(0),
+                                                      g->lhs_stats->data_splits().at(0)));
   auto empl = proof::mk_rule(proof::mk_rule_emp_left(g->lhs));
 
   EXPECT_TRUE(rule::check_equiv_rules(gen1, gen1));

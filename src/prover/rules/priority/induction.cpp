@@ -38,7 +38,7 @@ priority compare_induction_vs_induction(prover_state& ps, const goal& g, const r
   if (r2.rhs_view_same_root_arg && d2 == view_recur_direction::VrdHead &&
       !r1.rhs_view_same_root_arg)
     return Low;
-  const cast::vars& rhs_fvs = g->rhs_stats->fvs;  // free_vars
+  const cast::vars& rhs_fvs = g->rhs_stats->fvs();  // free_vars
   if (infer_mode(g)) {
     // view_vars: arg_vars
     const bool m1 = cast::intersected_vs(r1.view_vars, rhs_fvs);

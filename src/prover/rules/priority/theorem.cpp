@@ -65,7 +65,7 @@ priority compare_theorem_vs_theorem(prover_state& ps, const goal& g, const rule_
   if (s1 > s2) return Low;
   if (!one_atom_each_side(r1.theorem) || !one_atom_each_side(r2.theorem)) return Equal;
   auto more_lhs_vars = [](const proof::theorem& th) {
-    return th.lhs_stats->fvs.size() > th.rhs_stats->fvs.size();  // free_vars
+    return th.lhs_stats->fvs().size() > th.rhs_stats->fvs().size();  // free_vars
   };
   if (r1.left && more_lhs_vars(r1.theorem)) return High;
   if (r2.left && more_lhs_vars(r2.theorem)) return Low;

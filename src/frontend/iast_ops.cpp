@@ -310,15 +310,30 @@ namespace {
 
 // The names in use, as a multiset: a name enters when a quantifier or the
 // left operand of a connective brings it into scope and leaves with it, so
-// nothing is copied per node.
+// nothing is copied per node. The names of a left operand are counted only
+// when a quantifier asks: a long chain a * b * c * ... nests to the left, and
+// listing every left operand's names made reading it quadratic.
 struct name_scope {
+  struct left_operand {
+    formula f;
+    bool counted = false;
+    std::vector<var> names;
+  };
   std::unordered_map<std::string, int> count;
+  std::vector<left_operand> uncounted;  // innermost last
   void add(const std::string& n) { ++count[n]; }
   void remove(const std::string& n) {
     auto it = count.find(n);
     if (it != count.end() && --it->second == 0) count.erase(it);
   }
-  bool has(const std::string& n) const { return count.count(n) != 0; }
+  bool has(const std::string& n) {
+    for (auto it = uncounted.rbegin(); it != uncounted.rend() && !it->counted; ++it) {
+      it->names = av_f(it->f);
+      for (const auto& v : it->names) add(v.name);
+      it->counted = true;
+    }
+    return count.count(n) != 0;
+  }
 };
 
 formula rename_shadowing_x(name_scope& used, const formula& f) {
@@ -330,10 +345,11 @@ formula rename_shadowing_x(name_scope& used, const formula& f) {
         } else if constexpr (std::is_same_v<T, Conj> || std::is_same_v<T, Disj> ||
                              std::is_same_v<T, Star> || std::is_same_v<T, Wand>) {
           formula l = rename_shadowing_x(used, n.left);
-          const std::vector<var> in_left = av_f(l);
-          for (const auto& v : in_left) used.add(v.name);
+          used.uncounted.push_back({l, false, {}});
           formula r = rename_shadowing_x(used, n.right);
-          for (const auto& v : in_left) used.remove(v.name);
+          name_scope::left_operand done = std::move(used.uncounted.back());
+          used.uncounted.pop_back();
+          for (const auto& v : done.names) used.remove(v.name);
           return mk_f(T{std::move(l), std::move(r), n.pos});
         } else if constexpr (std::is_same_v<T, Forall> || std::is_same_v<T, Exists>) {
           // A chain of quantifiers in a loop, outer first (see collect_f).

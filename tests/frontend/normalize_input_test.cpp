@@ -76,6 +76,13 @@ TEST(InputRenaming, ShadowingVariables) {
        "(exists x: x=1) & (exists x_1: x_1=2) |- emp"},
       // nested quantifiers over one name
       {"(exists x. (exists x. x = 1))", "emp", "(exists x: (exists x_1: x_1=1)) |- emp"},
+      // names of left operands count however deep the operands nest, and a
+      // name leaves with its operand: b is free again for the inner exists
+      {"a = 1 & (exists b. b = 2) & (exists a. a = 3) & (exists b. b = 4)", "emp",
+       "a=1 & (exists b: b=2) & (exists a_1: a_1=3) & (exists b_2: b_2=4) |- emp"},
+      {"(a = 1 & b = 2) | (exists b. b = 3)", "emp", "a=1 & b=2 | (exists b_1: b_1=3) |- emp"},
+      {"(a = 1 | (exists b. b = 3)) & (exists b. b = 4)", "emp",
+       "a=1 | (exists b: b=3) & (exists b_1: b_1=4) |- emp"},  // printed without parentheses
   };
   for (const auto& r : rows) {
     globals::names().vars = 0;

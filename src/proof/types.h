@@ -630,6 +630,39 @@ struct rule_node {
 
 // ---- goals -----------------------------------------------------------------------
 
+// A goal's list of consumed atoms, oldest first, read as a vector. A subgoal
+// shares its parent's list and copies it only to add to it: a long left side
+// consumes a cell per step, and every goal on the proof path held a copy.
+class atom_list {
+ public:
+  atom_list() = default;
+  atom_list(std::vector<heap_atom> atoms)  // NOLINT: a list is its atoms
+      : v_(std::make_shared<const std::vector<heap_atom>>(std::move(atoms))) {}
+  atom_list(std::initializer_list<heap_atom> atoms) : atom_list(std::vector<heap_atom>(atoms)) {}
+  operator const std::vector<heap_atom>&() const { return get(); }  // NOLINT
+  const std::vector<heap_atom>& get() const { return v_ ? *v_ : none(); }
+  std::vector<heap_atom>::const_iterator begin() const { return get().begin(); }
+  std::vector<heap_atom>::const_iterator end() const { return get().end(); }
+  size_t size() const { return get().size(); }
+  bool empty() const { return get().empty(); }
+  const heap_atom& back() const { return get().back(); }
+  const heap_atom& operator[](size_t i) const { return get()[i]; }
+  void push_back(heap_atom a) {
+    std::vector<heap_atom> more;
+    more.reserve(size() + 1);
+    more = get();
+    more.push_back(std::move(a));
+    v_ = std::make_shared<const std::vector<heap_atom>>(std::move(more));
+  }
+
+ private:
+  static const std::vector<heap_atom>& none() {
+    static const std::vector<heap_atom> empty;
+    return empty;
+  }
+  std::shared_ptr<const std::vector<heap_atom>> v_;
+};
+
 // Heap atoms derived (by unfolding, lemma or hypothesis application) from the
 // atoms of an earlier group; depth counts the derivation steps, at least 1.
 struct derived_group {
@@ -648,8 +681,8 @@ struct goal_node {
   int64_t id;
   formula lhs;
   formula rhs;
-  std::vector<heap_atom> consumed_hatoms;
-  std::vector<heap_atom> theorem_hatoms;
+  atom_list consumed_hatoms;
+  atom_list theorem_hatoms;
   proof_mode mode;
   bool after_timeout;
   int64_t infer_level;

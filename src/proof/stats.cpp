@@ -201,6 +201,8 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
   // come in that order.
   std::vector<std::string> dnames, vnames;
   count_atoms(hf, s->num_datas, dnames);
+  // A traced run shows the walks where they were always made.
+  if (debug::trace) s->data_splits();
   s->view_splits = lib::sortd(compare_vsp, split_view(prog, f));
 
   for (const view_split& v : s->view_splits) s->views.push_back(v.view_atom);
@@ -233,6 +235,7 @@ formula_stats mk_formula_stats(const cast::program& prog, const formula& f) {
   s->has_datas = s->num_datas > 0;
   s->has_views = !s->views.empty();
   s->is_emp = !s->has_datas && !s->has_views;
+  if (debug::trace) s->fvs();
   return s;
 }
 

@@ -162,9 +162,10 @@ class lhs_encoding {
   static lhs_encoding plain(const program& prog, const formula& f,
                             constr_typ constr = constr_typ::CstAll);
   // The encoding `plain(prog, f)` would make again, if this is one: made by
-  // plain from that very formula and program, drawing no fresh name on the
-  // way, and outside tracing (which shows every encoding made). Goals that
-  // share a left side then share its encoding.
+  // plain from that very formula and program, sliceable (so that nothing
+  // was taken from a cache), drawing no fresh name on the way, and outside
+  // tracing (which shows every encoding made). Goals that share a left side
+  // then share its encoding.
   bool is_plain_of(const program& prog, const formula& f) const;
   bool empty() const { return s_ == nullptr; }
 

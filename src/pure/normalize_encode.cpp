@@ -304,8 +304,10 @@ lhs_encoding lhs_encoding::plain(const program& prog, const formula& f, constr_t
     e.s_->sliceable = may_slice(e.s_->facts, e.s_->pf);
     if (!e.s_->sliceable) e.s_->whole = mk_pconj({b->pf, encode_heap_facts(e.s_->facts, true)});
   }
+  // Sliceable, nothing was taken from the kept encodings either: building
+  // again would go the same way.
   const globals::name_supply& now = globals::names();
-  if (constr == constr_typ::CstAll && now.vars == names_before.vars &&
+  if (e.s_->sliceable && constr == constr_typ::CstAll && now.vars == names_before.vars &&
       now.templates == names_before.templates && now.lambdas == names_before.lambdas &&
       globals::pred_rel_name_counter == rel_names_before) {
     e.s_->source_prog = &prog;

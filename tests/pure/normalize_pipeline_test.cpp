@@ -169,6 +169,41 @@ TEST(Encodings, FormulasKeepOrderAndExistentials) {
             "m<9 & m>=0");
 }
 
+// An encoding is shared only where making it again would give the same one:
+// the very formula and program, nothing drawn or taken from a cache, no trace.
+TEST(Encodings, LeftSideEncodingSharedOnlyWhereMakingItAgainGivesTheSame) {
+  program prog = prog_with_list();
+  formula f = base(mk_hform({pto(P("x"), {}), pto(P("y"), {})}, {}), eq(P("z"), null()));
+  N::lhs_encoding e = N::lhs_encoding::plain(prog, f);
+  EXPECT_TRUE(e.is_plain_of(prog, f));
+  formula same_text = base(mk_hform({pto(P("x"), {}), pto(P("y"), {})}, {}), eq(P("z"), null()));
+  EXPECT_FALSE(e.is_plain_of(prog, same_text)) << "another formula, even an equal one";
+  program other = prog_with_list();
+  EXPECT_FALSE(e.is_plain_of(other, f));
+  EXPECT_FALSE(N::lhs_encoding().is_plain_of(prog, f));
+
+  // A quantifier in the pure part (n is even): the whole encoding is made
+  // at once.
+  formula q = base(mk_hform({pto(P("x"), {})}, {}), ex({iv("w")}, eq(X("n"), times(2, X("w")))));
+  EXPECT_FALSE(N::lhs_encoding::plain(prog, q).is_plain_of(prog, q));
+
+  debug::trace = true;
+  N::lhs_encoding traced = N::lhs_encoding::plain(prog, f);
+  debug::trace = false;
+  EXPECT_FALSE(traced.is_plain_of(prog, f));
+
+  // A handle keeps nothing alive: only the last two encodings made stay.
+  N::lhs_encoding::recent r(e);
+  e = N::lhs_encoding();
+  EXPECT_TRUE(r.get().is_plain_of(prog, f));
+  formula g = base(mk_hform({pto(P("u"), {})}, {}), tt());
+  formula h = base(mk_hform({pto(P("v"), {})}, {}), tt());
+  N::lhs_encoding eg = N::lhs_encoding::plain(prog, g);
+  N::lhs_encoding eh = N::lhs_encoding::plain(prog, h);
+  EXPECT_TRUE(r.get().empty());
+  EXPECT_TRUE(N::lhs_encoding::recent(eh).get().is_plain_of(prog, h));
+}
+
 TEST(Currify, NullArgumentsOfRelations) {
   globals::names().vars = 0;
   auto [r, eqs] = N::currify_prel_null_ptr(R("R", {P("x"), null()}));

@@ -282,7 +282,6 @@ struct goal_stats {
   int64_t num_hatoms;
   int64_t num_indirect_views;
   bool share_view_names;
-  bool share_heap_vars;
   bool differ_view_names;
 };
 

@@ -135,6 +135,25 @@ heap_form without_data_atom(const heap_form& hf, size_t i) {
       hf->v);
 }
 
+// The data atoms of one base and the table their splits take their rests
+// from, so that a split costs no allocation of its own.
+struct base_datas {
+  base_datas(const formula& base, const cast::FBase& b, const std::vector<qvar>& q)
+      : base(base), b(b), q(q) {
+    list_data_atoms(b.hf, dfs, atoms);
+    rests = std::make_shared<split_rest::data_rests>(split_rest::data_rests{b.hf, {}});
+  }
+  data_split split(size_t i) const {
+    return {dfs[i], split_rest(rests, i, atoms - 1, dfs.size() - 1, b.pf), q, base};
+  }
+  const formula& base;
+  const cast::FBase& b;
+  const std::vector<qvar>& q;
+  std::vector<data_form> dfs;
+  size_t atoms = 0;
+  std::shared_ptr<split_rest::data_rests> rests;
+};
+
 }  // namespace
 
 std::vector<data_split> split_data(const formula& f) {
@@ -142,15 +161,8 @@ std::vector<data_split> split_data(const formula& f) {
     std::vector<data_split> r;
     std::vector<qvar> qvars;
     walk_base(f, qvars, [&](const formula& base, const cast::FBase& b, const std::vector<qvar>& q) {
-      std::vector<data_form> dfs;
-      size_t atoms = 0;
-      list_data_atoms(b.hf, dfs, atoms);
-      auto rests = std::make_shared<split_rest::data_rests>(
-          split_rest::data_rests{b.hf, std::vector<std::optional<heap_form>>(dfs.size())});
-      for (size_t i = 0; i < dfs.size(); ++i) {
-        split_rest rest(rests, i, atoms - 1, dfs.size() - 1, b.pf);
-        r.push_back({dfs[i], std::move(rest), q, base});
-      }
+      base_datas d(base, b, q);
+      for (size_t i = 0; i < d.dfs.size(); ++i) r.push_back(d.split(i));
     });
     return r;
   });
@@ -161,16 +173,11 @@ std::optional<data_split> first_sorted_data_split(
   std::optional<data_split> r;
   std::vector<qvar> qvars;
   walk_base(f, qvars, [&](const formula& base, const cast::FBase& b, const std::vector<qvar>& q) {
-    std::vector<data_form> dfs;
-    size_t atoms = 0;
-    list_data_atoms(b.hf, dfs, atoms);
+    base_datas d(base, b, q);
     std::optional<size_t> best;
-    for (size_t i = 0; i < dfs.size(); ++i)
-      if (keep(dfs[i]) && (!best || cast::compare_df(dfs[i], dfs[*best]) > 0)) best = i;
-    if (!best) return;
-    // The table grows to the one rest asked for.
-    auto rests = std::make_shared<split_rest::data_rests>(split_rest::data_rests{b.hf, {}});
-    r = data_split{dfs[*best], split_rest(rests, *best, atoms - 1, dfs.size() - 1, b.pf), q, base};
+    for (size_t i = 0; i < d.dfs.size(); ++i)
+      if (keep(d.dfs[i]) && (!best || cast::compare_df(d.dfs[i], d.dfs[*best]) > 0)) best = i;
+    if (best) r = d.split(*best);
   });
   return r;
 }

@@ -21,6 +21,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -147,7 +148,9 @@ class split_rest {
   // allocation of their own.
   struct data_rests {
     heap_form whole;
-    std::vector<std::optional<heap_form>> built;  // by data atom, may be short
+    // By data atom; grows to the rests asked for. A deque, so that a rest
+    // already handed out stays where it is when the table grows.
+    std::deque<std::optional<heap_form>> built;
   };
   split_rest(heap_form hf, pure_form pf);
   split_rest(std::shared_ptr<data_rests> rests, size_t index, size_t atoms_left,

@@ -131,6 +131,18 @@ TEST_F(SplitsTest, SortKeepsTiesInOrder) {
   EXPECT_EQ(sorted[1].rest.heap(), ds[1].rest.heap());
 }
 
+// The rests of one base are built on first use into one table: a rest handed
+// out earlier stays valid when a later one is built.
+TEST_F(SplitsTest, RestsHandedOutStayValidAsTheTableGrows) {
+  auto ds = proof::split_data(heap({df("x", "a"), df("y", "b"), df("z", "c")}));
+  ASSERT_EQ(ds.size(), 3u);
+  const cast::heap_form& first = ds[0].rest.heap();
+  const cast::heap_form& last = ds[2].rest.heap();
+  EXPECT_EQ(pr_hf(first), pr_hf(cast::mk_hform({df("y", "b"), df("z", "c")}, {})));
+  EXPECT_EQ(pr_hf(last), pr_hf(cast::mk_hform({df("x", "a"), df("y", "b")}, {})));
+  EXPECT_FALSE(ds[1].rest.no_atoms());
+}
+
 TEST_F(SplitsTest, FormulaStatsOfAnEmptyHeap) {
   auto s = proof::mk_formula_stats(prog, cast::mk_fpure(cast::mk_eq_exp(ev("x"), ev("y"))));
   EXPECT_TRUE(s->is_emp);

@@ -1,5 +1,6 @@
 #include "core/globals.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <iostream>
@@ -279,8 +280,32 @@ name_supply_scope::name_supply_scope(name_supply& own) : own_(own), outer_(curre
 }
 
 name_supply_scope::~name_supply_scope() {
-  *outer_ = own_;
+  outer_->keep_past(own_);
   current_names = outer_;
+}
+
+void name_supply::reserve_past(int64_t suffix) {
+  if (suffix >= unreachable_name_suffix) return;
+  vars = std::max(vars, suffix);
+  templates = std::max(templates, suffix);
+  lambdas = std::max(lambdas, suffix);
+}
+
+void name_supply::reserve_vars_past(int64_t suffix) {
+  if (suffix < unreachable_name_suffix) vars = std::max(vars, suffix);
+}
+
+void name_supply::keep_past(const name_supply& other) {
+  vars = std::max(vars, other.vars);
+  templates = std::max(templates, other.templates);
+  lambdas = std::max(lambdas, other.lambdas);
+}
+
+void reserve_names_past(int64_t suffix) {
+  if (suffix >= unreachable_name_suffix) return;
+  names().reserve_past(suffix);
+  pred_rel_name_counter = std::max(pred_rel_name_counter, suffix);
+  lemma_name_counter = std::max(lemma_name_counter, suffix);
 }
 
 std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view name) {

@@ -204,13 +204,34 @@ void iwarning(std::string_view msg);
 
 // The numbers of the fresh names a check draws: variables (x_n, fv_n,
 // anon_n), the unknowns of lemma templates and the Farkas multipliers
-// (lmd_n). A check starts its own supply at zero, so the names it prints do
-// not depend on what ran before it.
+// (lmd_n). A check starts its own supply just past the numbers its input
+// already uses, so the names it prints do not depend on what ran before it.
+//
+// A minted name is a prefix, "_" and a number, so it can equal a name in use
+// only when that name ends in the same number. Two rules keep every minted
+// name apart from every name that can meet it: a supply starts past the
+// largest numeric suffix of the names it will meet (`reserve_past`), and it
+// never moves backwards while names drawn from it are still held anywhere.
 struct name_supply {
   int64_t vars = 0;
   int64_t templates = 0;
   int64_t lambdas = 0;
+
+  // Every counter at least `suffix`, so the next name of each ends in a
+  // larger number.
+  void reserve_past(int64_t suffix);
+  // The same for the variables alone: a search that starts on a formula
+  // meets its names only through the variables it mints.
+  void reserve_vars_past(int64_t suffix);
+  // Each counter at least the other supply's: names drawn from either
+  // stay behind both.
+  void keep_past(const name_supply& other);
 };
+
+// Suffixes this large are never reached by counting, so names ending in
+// them cannot meet a minted name; ignoring them keeps the counters far from
+// overflow whatever the input says.
+inline constexpr int64_t unreachable_name_suffix = int64_t{1} << 52;
 
 // The supply names are drawn from: the check's while one runs, else the
 // run's own. Code that mints names (the formula operations, the simplifier,
@@ -220,9 +241,10 @@ struct name_supply {
 name_supply& names();
 
 // Makes `own` the current supply for the scope. When the scope ends, the
-// supply it replaced continues from `own`'s numbers: the commands after a
-// check (a processtwo, an inference) go on from the check's last names
-// instead of reusing them.
+// supply it replaced continues past `own`'s numbers and its own: the
+// commands after a check (a processtwo, an inference) go on from the
+// check's last names instead of reusing them, and never fall back below
+// names the outer supply had handed out.
 class name_supply_scope {
  public:
   explicit name_supply_scope(name_supply& own);
@@ -234,6 +256,11 @@ class name_supply_scope {
   name_supply& own_;
   name_supply* outer_;
 };
+
+// Raises the current supply and the predicate, relation and lemma name
+// counters so that every name they mint ends in a number larger than
+// `suffix` (the largest numeric suffix among the names that can meet them).
+void reserve_names_past(int64_t suffix);
 
 inline int64_t pred_rel_name_counter = 0;
 inline int64_t lemma_name_counter = 0;

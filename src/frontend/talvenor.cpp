@@ -308,6 +308,13 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
   reset_stats();
   proof::counting_scope counting{command_counts};
   if (!is<Expect>(cmd)) last_check = {};
+  // Every command numbers the names it mints (unfoldings, models, inferred
+  // relations) in a supply of its own, started past every number the
+  // program and the command end in: nothing a command before it minted is
+  // still held, and the names it prints depend on its input alone.
+  globals::name_supply command_names;
+  globals::name_supply_scope command_scope{command_names};
+  globals::reserve_names_past(std::max(max_name_suffix_prog(prog), max_name_suffix_cmd(cmd)));
   debug::rhprint(
       "[+] ", [](const command& c) { return pr_cmd(c); }, cmd);
   if (auto* c = as<CheckEntail>(cmd)) {

@@ -54,6 +54,22 @@ class kept_results {
   lib::bounded_cache<pure_form> kept_{kKeptBytes};
 };
 
+// Whether a fresh name was drawn since construction. A result that holds a
+// name drawn by one check must not be handed to another: that check's
+// supply may mint the same name for something else.
+class names_drawn {
+ public:
+  bool operator()() const {
+    const globals::name_supply& now = globals::names();
+    return now.vars != before_.vars || now.templates != before_.templates ||
+           now.lambdas != before_.lambdas || globals::pred_rel_name_counter != rel_before_;
+  }
+
+ private:
+  globals::name_supply before_ = globals::names();
+  int64_t rel_before_ = globals::pred_rel_name_counter;
+};
+
 // Most goals of a search keep most of their parent's atoms, so the same
 // encodings are simplified again and again. Without a program the
 // simplification is a function of the formula alone, so its result is kept
@@ -63,8 +79,9 @@ static pure_form simplify_encoding(const pure_form& pf) {
   static kept_results kept;
   std::string key = puretp::cache_key_typed(pf);
   if (const pure_form* r = kept.find(key)) return *r;
+  const names_drawn drawn;
   pure_form r = simplify_all_pf(pf);
-  kept.keep(std::move(key), r);
+  if (!drawn()) kept.keep(std::move(key), r);
   return r;
 }
 
@@ -173,8 +190,9 @@ pure_form encode_heap_facts(const heap_facts& hf, bool simplify) {
         mk_pimpl(mk_pconj({pair[0].cond, pair[1].cond}), mk_neq_exp(pair[0].e, pair[1].e)));
   }
   pure_form enc = mk_pconj({mk_pconj(nonnull), mk_pconj(distinct), mk_pconj(hf.invs)});
+  const names_drawn drawn;
   if (simplify) enc = simplify_all_pf(enc);
-  if (keep) kept.keep(std::move(key), enc);
+  if (keep && !drawn()) kept.keep(std::move(key), enc);
   return enc;
 }
 

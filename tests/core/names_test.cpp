@@ -75,7 +75,8 @@ TEST_F(FreshNames, OwnCounter) {
 
 // A check's supply: names drawn inside the scope come from it, the supply
 // outside is untouched meanwhile, and after the scope the outer supply goes
-// on from where the inner one stopped.
+// on past both its own names and the inner one's: a supply never falls back
+// below a name it handed out.
 TEST_F(FreshNames, ScopedSupplyIsCurrentThenHandsItsNumbersBack) {
   names() = {40, 5, 7};
   name_supply check;
@@ -95,11 +96,41 @@ TEST_F(FreshNames, ScopedSupplyIsCurrentThenHandsItsNumbersBack) {
     names().templates = 3;
   }
   EXPECT_NE(&names(), &check);
-  EXPECT_EQ(names().vars, 12);
-  EXPECT_EQ(names().templates, 3);
-  EXPECT_EQ(names().lambdas, 0) << "every counter follows the check's, not only the variables'";
-  EXPECT_EQ(fresh_var_new_name(), "fv_13");
+  EXPECT_EQ(names().vars, 40) << "the outer supply had handed out names up to 40";
+  EXPECT_EQ(names().templates, 5);
+  EXPECT_EQ(names().lambdas, 7);
+  EXPECT_EQ(fresh_var_new_name(), "fv_41");
+  // An inner supply that went further carries every counter out.
+  {
+    name_supply later{100, 50, 60};
+    name_supply_scope scope{later};
+  }
+  EXPECT_EQ(names().vars, 100);
+  EXPECT_EQ(names().templates, 50);
+  EXPECT_EQ(names().lambdas, 60) << "every counter follows the check's, not only the variables'";
   names() = {};
+}
+
+// A supply reserved past a suffix mints only larger numbers, for every kind
+// of name; suffixes too large to reach by counting are ignored, so the
+// counters stay far from overflow.
+TEST_F(FreshNames, ReservedPastASuffix) {
+  names() = {3, 0, 9};
+  pred_rel_name_counter = 0;
+  lemma_name_counter = 0;
+  reserve_names_past(7);
+  EXPECT_EQ(fresh_var_name("u_7"), "u_8");
+  EXPECT_EQ(names().templates, 7);
+  EXPECT_EQ(names().lambdas, 9) << "a reservation never lowers a counter";
+  EXPECT_EQ(fresh_rel_name(), "rel_8");
+  EXPECT_EQ(fresh_lemma_name("lemma_convert"), "lemma_convert_8");
+  reserve_names_past(unreachable_name_suffix);
+  EXPECT_EQ(names().vars, 8);
+  reserve_names_past(-1);
+  EXPECT_EQ(names().vars, 8);
+  names() = {};
+  pred_rel_name_counter = 0;
+  lemma_name_counter = 0;
 }
 
 TEST_F(FreshNames, PredicateRelationLemmaAndIds) {

@@ -1,10 +1,9 @@
-// Before each entailment check the fresh-name counter goes just past the
-// largest numeric suffix of the check's free variables (to 0 when none has
-// one, up by one when there are no free variables). The unfolding command
-// shows it: the bound variable u gets the counter's next value. The check
-// itself starts the counter again from 0 and its search draws names from
-// it; the first two entailments are refuted by a small counter-model before
-// any search, so the next name is 1.
+// Every command numbers its fresh names from just past the largest numeric
+// suffix of the names in the program and in the command itself, whatever
+// the commands before it drew: the unfolding command shows it, the bound
+// variable u of each unfolding gets the name u_1 after checks whose names
+// end in 3 and 12, after a check with no suffixes and after one with no
+// variables at all.
 data node { node next; };
 
 pred p(x) := (exists u. x -> node{u});

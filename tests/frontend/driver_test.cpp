@@ -239,10 +239,11 @@ TEST_F(DriverTest, InferenceCommandsLabelTheirResults) {
   EXPECT_EQ(out.find("Time"), std::string::npos);
 }
 
-// A check numbers its names in a supply of its own that starts at zero, so
-// whatever the run's counters held before, the check draws the same names
-// and leaves the run's counters where it ended; the predicate and relation
-// names start over before every check.
+// A check numbers its names in a supply of its own that starts past the
+// numbers its input uses, so whatever the run's counters held before, the
+// check draws the same names; afterwards the run's counters go on past both
+// their own names and the check's. The predicate and relation names start
+// over before every check.
 TEST_F(DriverTest, AnEntailmentCheckNamesFromItsOwnSupply) {
   // An entailment whose proof unfolds a predicate: it draws fresh names.
   program p = pipeline::program_of_text("names.ss",
@@ -255,18 +256,22 @@ TEST_F(DriverTest, AnEntailmentCheckNamesFromItsOwnSupply) {
     int64_t pred_rel;
   };
   std::vector<globals::name_supply> after;
-  for (const Before& b : {Before{{0, 0, 0}, 0}, Before{{40, 9, 7}, 12}}) {
+  std::vector<std::string> outs;
+  for (const Before& b : {Before{{0, 0, 0}, 0}, Before{{400, 9, 7}, 12}}) {
     globals::names() = b.names;
     globals::pred_rel_name_counter = b.pred_rel;
     std::string out = run(p, check);
     EXPECT_NE(out.find(" ==> Result: Valid"), std::string::npos) << out;
     EXPECT_EQ(globals::pred_rel_name_counter, 0);
     after.push_back(globals::names());
+    outs.push_back(std::regex_replace(out, std::regex("[0-9]+\\.[0-9e+-]*"), "<n>"));
   }
   EXPECT_GT(after[0].vars, 0) << "the check drew names";
-  EXPECT_EQ(after[1].vars, after[0].vars);
-  EXPECT_EQ(after[1].templates, after[0].templates);
-  EXPECT_EQ(after[1].lambdas, after[0].lambdas);
+  EXPECT_LT(after[0].vars, 400);
+  EXPECT_EQ(outs[1], outs[0]) << "the check's names do not depend on the run's counters";
+  EXPECT_EQ(after[1].vars, 400) << "the run's names before the check stay behind its counter";
+  EXPECT_EQ(after[1].templates, 9);
+  EXPECT_EQ(after[1].lambdas, 7);
   globals::names() = {};
 }
 

@@ -225,16 +225,28 @@ formula fresh_form(const std::vector<heap_atom>& has, int64_t& c) {
   return mk_fheap(mk_hstar_hfs(hfs));
 }
 
+// Templates number their names afresh, apart from the variables; the
+// variable counter is kept past every template name, so that the search
+// that proves a template mints none of them again.
+namespace {
+template <class T>
+T with_vars_past_templates(T made) {
+  globals::name_supply& s = globals::names();
+  s.vars = std::max(s.vars, s.templates);
+  return made;
+}
+}  // namespace
+
 view_form fresh_vform_template(const view_defn& vd) {
-  return fresh_vform(vd, globals::names().templates);
+  return with_vars_past_templates(fresh_vform(vd, globals::names().templates));
 }
 
 data_form fresh_dform_template(const data_defn& dd) {
-  return fresh_dform(dd, globals::names().templates);
+  return with_vars_past_templates(fresh_dform(dd, globals::names().templates));
 }
 
 formula fresh_form_template(const std::vector<heap_atom>& has) {
-  return fresh_form(has, globals::names().templates);
+  return with_vars_past_templates(fresh_form(has, globals::names().templates));
 }
 
 // ---- constraint kinds -------------------------------------------------------------------

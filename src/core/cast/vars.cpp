@@ -1,5 +1,6 @@
 #include "core/cast/vars.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -628,6 +629,113 @@ bool is_int_var(const var& v) {
 std::optional<int64_t> int_of_exp(const exp& e) {
   if (auto* c = as<IConst>(e)) return c->value;
   return std::nullopt;
+}
+
+
+// ---- numeric suffixes of names -------------------------------------------------
+
+namespace {
+
+int64_t suffix_of(std::string_view name) {
+  return globals::extract_var_name_prefix_suffix(name).second;
+}
+
+int64_t max_suffix_vs(const vars& vs) {
+  int64_t m = -1;
+  for (const var& v : vs) m = std::max(m, suffix_of(v.name));
+  return m;
+}
+
+// Relation names occur in pure formulas: an inferred relation's name must
+// not meet one of the input's either.
+int64_t max_rel_suffix_pf(const pure_form& p) {
+  int64_t m = -1;
+  std::visit(overloaded{[](const BConst&) {}, [](const BinRel&) {},
+                        [&](const PRel& x) { m = suffix_of(x.rf.name); },
+                        [&](const PNeg& x) { m = max_rel_suffix_pf(x.body); },
+                        [&](const PConj& x) {
+                          for (const auto& c : x.members) m = std::max(m, max_rel_suffix_pf(c));
+                        },
+                        [&](const PDisj& x) {
+                          for (const auto& c : x.members) m = std::max(m, max_rel_suffix_pf(c));
+                        },
+                        [&](const PForall& x) { m = max_rel_suffix_pf(x.body); },
+                        [&](const PExists& x) { m = max_rel_suffix_pf(x.body); }},
+             p->v);
+  return m;
+}
+
+}  // namespace
+
+int64_t max_name_suffix_pf(const pure_form& pf) {
+  auto c = all_collector();
+  c.pf(pf);
+  return std::max(max_suffix_vs(c.out), max_rel_suffix_pf(pf));
+}
+
+int64_t max_name_suffix_f(const formula& f) {
+  auto c = all_collector();
+  int64_t m = -1;
+  walk_formula(c, f, true, [&](const pure_form& pf) {
+    c.pf(pf);
+    m = std::max(m, max_rel_suffix_pf(pf));
+  });
+  return std::max(m, max_suffix_vs(c.out));
+}
+
+int64_t max_name_suffix_ent(const entailment& ent) {
+  return std::max(max_name_suffix_f(ent.ent_lhs), max_name_suffix_f(ent.ent_rhs));
+}
+
+int64_t max_name_suffix_prog(const program& prog) {
+  int64_t m = -1;
+  auto pf = [&](const pure_form& p) { m = std::max(m, max_name_suffix_pf(p)); };
+  auto opf = [&](const std::optional<pure_form>& p) {
+    if (p) pf(*p);
+  };
+  for (const view_defn& vd : prog.prog_view_defns) {
+    m = std::max({m, suffix_of(vd.vd_name), max_suffix_vs(vd.vd_params)});
+    for (const view_defn_case& c : vd.vd_cases) m = std::max(m, max_name_suffix_f(c.vdc_form));
+    for (const alloc_exp& a : vd.vd_alloc) {
+      pf(a.cond);
+      m = std::max(m, max_suffix_vs(fv_exp(a.e)));
+    }
+    opf(vd.vd_invariant.inv_arith);
+    opf(vd.vd_invariant.inv_pointer);
+    opf(vd.vd_invariant.inv_all);
+    opf(vd.vd_invariant.inv_user);
+    for (const pure_form& c : vd.vd_emid_cases) pf(c);
+  }
+  for (const rel_defn& rd : prog.prog_rel_defns) {
+    m = std::max({m, suffix_of(rd.rel_name), max_suffix_vs(rd.rel_params)});
+    if (const auto* k = std::get_if<RelKnown>(&rd.rel_body)) pf(k->pf);
+    if (const auto* t = std::get_if<RelTemplate>(&rd.rel_body)) pf(t->pf);
+  }
+  for (const lemma& lm : prog.prog_lemmas)
+    m = std::max({m, suffix_of(lm.lm_name), max_name_suffix_f(lm.lm_lhs),
+                  max_name_suffix_f(lm.lm_rhs)});
+  return m;
+}
+
+int64_t max_name_suffix_cmd(const command& cmd) {
+  return std::visit(
+      overloaded{[](const UnknownCommand&) -> int64_t { return -1; },
+                 [](const CheckEntail& c) { return max_name_suffix_ent(c.ent); },
+                 [](const CheckSat& c) { return max_name_suffix_f(c.f); },
+                 [](const InferLemma& c) { return max_name_suffix_ent(c.ent); },
+                 [](const InferEntail& c) { return max_name_suffix_ent(c.ent); },
+                 [](const InferRels& c) {
+                   int64_t m = -1;
+                   for (const pure_entail& p : c.pents)
+                     m = std::max({m, max_name_suffix_pf(p.pent_lhs), max_name_suffix_pf(p.pent_rhs)});
+                   return m;
+                 },
+                 [](const Expect&) -> int64_t { return -1; },
+                 [](const Process& c) { return max_name_suffix_f(c.f); },
+                 [](const ProcessTwo& c) {
+                   return std::max(max_name_suffix_f(c.f1), max_name_suffix_f(c.f2));
+                 }},
+      cmd);
 }
 
 }  // namespace cast

@@ -65,7 +65,9 @@ pure_form unfolder::guard(const std::vector<std::optional<var>>& flags, const pu
 }
 
 var unfolder::fresh_selector() {
-  var v{"cm_sel_" + std::to_string(sels_.size()), globals::typ_int()};
+  // Drawn from the supply like every other minted name: a name the input
+  // chose can be anything, this one included.
+  var v{globals::fresh_var_name_x("cm_sel"), globals::typ_int()};
   sels_.push_back(v);
   return v;
 }

@@ -147,11 +147,15 @@ double staged_time_limit(int64_t num_views) {
 globals::mvl check_entailment(const cast::program& prog, const cast::entailment& ent,
                               bool interactive) {
   // The check draws every fresh name from its context's supply, which starts
-  // at zero: the names it prints depend on the entailment alone, not on the
-  // commands before it. The supply is current from here on, before the
-  // first name is drawn.
+  // just past the numbers the entailment and the program's definitions and
+  // lemmas end in: the names it prints depend on them alone, not on the
+  // commands before it, and none equals a name of the input. The supply is
+  // current from here on, before the first name is drawn, and only counts
+  // up: every name it handed out may still be held by a goal.
   std::shared_ptr<proof::search_context> ctx = proof::mk_search_context();
   globals::name_supply_scope check_names{ctx->names};
+  globals::reserve_names_past(
+      std::max(cast::max_name_suffix_prog(prog), cast::max_name_suffix_ent(ent)));
   // Simplification drops the left side's outer quantifiers: a bound name that
   // is free on the right would be captured, so such names are made fresh.
   const cast::entailment uent_goal = unshadow_lhs(ent);
@@ -204,8 +208,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
         if (proof::is_valid_ptree(t)) return t;
       }
       refuted = find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
-      // The search proper starts over, with the names it would have had.
-      ps.ctx->names = {};
+      // The search proper goes on from the attempt's names: the root goal
+      // still holds the unfoldings the attempt made.
     }
     if (refuted)
       return proof::mk_proof_tree_search(pg, {}, proof::PtInvalid{}, proof::combine_heurs({}));
@@ -244,8 +248,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       strategy.enable_mode_lemma_synthesis();
       if (!refuted) {
         debug::pprint("Timeout when checking entailment. Start to infer lemma");
-        // The search starts over from the first names, like the check.
-        ps.ctx->names = {};
+        // The names go on counting: the theorems and the root goal of the
+        // searches before still hold theirs.
         proof::reset_pstate_timeout(ps, globals::prove_timeout);
         proof::goal_node copy = *g;
         copy.after_timeout = true;

@@ -81,6 +81,28 @@ std::vector<std::pair<exp, exp>> alias_pairs(const cast::formula& lhs, const cas
   return out;
 }
 
+bool same_sort(const globals::typ& a, const globals::typ& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind != globals::typ_kind::TData || a.data_name == b.data_name;
+}
+
+// Each free name of the right side alone made different from every other
+// name of its sort; none when there is no such name.
+std::optional<pure_form> right_names_apart(const cast::formula& lhs, const cast::formula& rhs,
+                                           const cast::vars& named) {
+  const cast::vars left = cast::fv(lhs);
+  std::vector<pure_form> apart;
+  for (const var& v : cast::fv(rhs)) {
+    if (cast::mem_vs(v, left)) continue;
+    if (v.type.kind != globals::typ_kind::Int && v.type.kind != globals::typ_kind::TData) continue;
+    for (const var& w : named)
+      if (w.name != v.name && same_sort(v.type, w.type))
+        apart.push_back(cast::mk_neq_exp(cast::mk_exp_var(v), cast::mk_exp_var(w)));
+  }
+  if (apart.empty()) return std::nullopt;
+  return cast::mk_pconj(apart);
+}
+
 }  // namespace
 
 bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
@@ -173,6 +195,11 @@ bool find_counter_model(const cast::program& prog, const cast::formula& lhs0,
         if (cast::subset_vs(cast::fv_pf(c), free) && cast::collect_rform_pf(c).empty())
           tries.push_back(cast::mk_pneg(c));
     }
+    // A free name of the right side that the left side does not mention is
+    // any value at all: the first model may have given it the very value
+    // that makes the right side hold (both fields 0, say). Ask for one where
+    // it differs from every other name of its type.
+    if (std::optional<pure_form> apart = right_names_apart(lhs, rhs, named)) tries.push_back(*apart);
     // A level may spend its share of the models, the first a third, the
     // second two thirds (counting the first's), the last what is left: the
     // shapes of one level are among those of the next, which also has the

@@ -1,0 +1,16 @@
+// Made by make-variants from ../capture_ls_points_to.ss (kind shuffle): the answer is the
+// fixture's; its argument below speaks of the original names.
+// Invalid. Take x = 2, y = 3, u_3 = 1 and the heap {1 -> null, 2 -> 3}.
+// Left side: ls(2, 3) is 2 -> node{3} * ls(3, 3) with 2 != 3, and ls(3, 3)
+// is empty; 1 -> node{null} is the other cell; x != y holds.
+// Right side: x -> node{u_3} asks for 2 -> node{1}, but the cell at 2 holds
+// 3. (Besides, ls(u_3, y) with u_3 != y needs the cell at u_3 that
+// u_3 -> node{null} already takes, so the right side has no model at all
+// when u_3 != y.)
+data node { node next; };
+
+pred ls(x: node, y: node) := emp & x = y
+  \/ (exists u: node. x -> node{u} * ls(u, y) & x != y);
+
+checkentail ls (x, y) * u_3 -> node {null} & x != y |- u_3 -> node {null} * x -> node {u_3} * ls (u_3, y);
+expect invalid;

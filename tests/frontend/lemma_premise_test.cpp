@@ -44,6 +44,12 @@ pred Z(r, m) := emp & r = null \/ (exists u. r -> cell{m, u} * Z(u, m) & m > 0);
 lemma L: Q(x, y, a) & a >= b |- G(x, y, b);
 )";
 
+// Invalid like the checks above (t = null, s -> cell{0, null}, c = 0, d = 1).
+const std::vector<std::string> kInvalidSegments = {
+    "checkentail Q(s, null, c) |- G(s, null, d);",
+    "checkentail Q(s, null, c) * Z(t, 0) |- G(s, null, d);",
+};
+
 // With the premise given (every value of Q(s, null, c) is c >= d): proved,
 // through L, whose premise then holds for b := d.
 const std::vector<std::string> kValid = {
@@ -81,10 +87,13 @@ TEST(LemmaPremise, MissingPremiseOfARightSideVariableIsNeverAssumed) {
     std::string name;
     for (const std::string& o : mode) name += o + " ";
     SCOPED_TRACE("options: " + name);
-    std::vector<std::string> got = run(kLists, mode, kInvalid);
-    ASSERT_EQ(got.size(), kInvalid.size());
-    for (size_t i = 0; i < got.size(); ++i)
-      EXPECT_TRUE(got[i] == "Invalid" || got[i] == "Unknown") << kInvalid[i] << ": " << got[i];
+    for (const auto& [defs, checks] : {std::pair{kLists, kInvalid},
+                                       std::pair{kSegments, kInvalidSegments}}) {
+      std::vector<std::string> got = run(defs, mode, checks);
+      ASSERT_EQ(got.size(), checks.size());
+      for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == "Invalid" || got[i] == "Unknown") << checks[i] << ": " << got[i];
+    }
   }
 }
 

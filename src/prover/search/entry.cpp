@@ -192,6 +192,11 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   counter_model model;
   bool refuted = false;
   bool looked = !automatic || outputs;
+  // The goal, the prover state's lemmas and the look's sides hold the names
+  // drawn so far: a search that starts over draws only after them. Drawn
+  // again, a name would stand for two variables in one goal (a left
+  // unfolding's cell and the one a cached right unfolding names alike).
+  const globals::name_supply search_names = ps.ctx->names;
   ps.ctx->prune_refuted_subgoals = automatic && !outputs;
   auto prove = [&](const goal& pg) {
     if (!looked) {
@@ -205,7 +210,7 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       }
       refuted = find_counter_model(prog, uent.ent_lhs, uent.ent_rhs, kQuickLook, false, &model);
       // The search proper starts over, with the names it would have had.
-      ps.ctx->names = {};
+      ps.ctx->names = search_names;
     }
     if (refuted)
       return proof::mk_proof_tree_search(pg, {}, proof::PtInvalid{}, proof::combine_heurs({}));
@@ -244,8 +249,8 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
       strategy.enable_mode_lemma_synthesis();
       if (!refuted) {
         debug::pprint("Timeout when checking entailment. Start to infer lemma");
-        // The search starts over from the first names, like the check.
-        ps.ctx->names = {};
+        // The names of the searches before go on: the lemmas they proved
+        // are still the state's, and hold some of them.
         proof::reset_pstate_timeout(ps, globals::prove_timeout);
         proof::goal_node copy = *g;
         copy.after_timeout = true;

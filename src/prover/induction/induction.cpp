@@ -85,6 +85,7 @@ bool is_shallow_first_rule(const proof::rule& r) {
 std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode, const cast::program&,
                                                 const cast::formula& source,
                                                 const cast::formula& target,
+                                                const cast::formula& conclusion,
                                                 const unify::unification& u) {
   auto pr_res = [](const std::optional<cast::pure_form>& r) {
     return r ? "Some " + cast::pr_pf(*r) : std::string("None");
@@ -94,7 +95,18 @@ std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode, const cast:
       [&]() -> std::optional<cast::pure_form> {
         cast::formula s1 = cast::subst_f(u.correct_ssts, source);
         if (!is_base(s1) || !is_base(target)) return std::nullopt;
-        cast::vars qvs = cast::diff_vs(cast::fv(s1), cast::fv(target));
+        // Only the source's own variables that no binding fixed may be
+        // chosen freely. A variable of the goal, on either side, is the
+        // goal's: the condition must hold for its value, or a case split on
+        // the condition would let the source be applied where it does not.
+        cast::vars qvs;
+        const cast::vars goal_vars = cast::union_vs(cast::fv(target), cast::fv(conclusion));
+        for (const cast::var& v : cast::fv(source)) {
+          bool bound = false;
+          for (const auto& b : u.correct_ssts) bound = bound || cast::eq_var(b.first, v);
+          if (!bound && !cast::mem_vs(v, goal_vars)) qvs.push_back(v);
+        }
+        qvs = cast::intersect_vs(cast::fv(s1), qvs);
         cast::pure_form closed = cast::mk_pexists(qvs, cast::extract_pf(s1));
         cast::pure_form pushed = normalize::push_qvars_inward_pf(closed);
         cast::pure_form tpf = cast::extract_pf(target);

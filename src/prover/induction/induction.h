@@ -14,12 +14,16 @@
 namespace induction {
 
 // The pure conditions of `source` (under the unification's bindings) that
-// `target` does not give; none when there is nothing to analyse or the
-// condition is unsatisfiable.
+// `target` (the goal's left side) does not give; none when there is nothing
+// to analyse or the condition is unsatisfiable. Only the source's own
+// variables that the bindings leave open are quantified in the condition:
+// the variables of the goal, those of `target` and of `conclusion` (its
+// right side) alike, stay free.
 std::optional<cast::pure_form> analyze_fail_unf(globals::proof_mode mode,
                                                 const cast::program& prog,
                                                 const cast::formula& source,
                                                 const cast::formula& target,
+                                                const cast::formula& conclusion,
                                                 const unify::unification& u);
 bool check_decreasing_condition(const globals::strategy& strategy, const proof::goal& g,
                                 const unify::unification& u);

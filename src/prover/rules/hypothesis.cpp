@@ -205,6 +205,23 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
   return m.run();
 }
 
+bool premise_holds(const goal& g, const cast::formula& src_lhs, const cast::subst& sigma,
+                   const cast::pure_form& assumed) {
+  cast::pure_form inst = cast::extract_pf(cast::subst_f(sigma, src_lhs));
+  if (cast::is_true_pf(inst)) return true;
+  const cast::vars goal_vars = cast::union_vs(cast::fv(g->lhs), cast::fv(g->rhs));
+  cast::vars open;
+  for (const cast::var& v : cast::fv(src_lhs)) {
+    bool bound = false;
+    for (const auto& b : sigma) bound = bound || cast::eq_var(b.first, v);
+    if (!bound && !cast::mem_vs(v, goal_vars)) open.push_back(v);
+  }
+  cast::pure_form claim = cast::mk_pexists(cast::intersect_vs(cast::fv_pf(inst), open), inst);
+  cast::pure_form known = g->encoded_lhs.whole();
+  if (!cast::is_true_pf(assumed)) known = cast::mk_pconj({known, assumed});
+  return puretp::check_imply(known, claim) == globals::mvl::MvlTrue;
+}
+
 bool is_hypothesis_decreasing(const goal& g, const proof::hypothesis& h,
                               const unify::unification& u) {
   bool on_path = false;
@@ -334,7 +351,7 @@ std::vector<proof::rule> pure_failure_rules(prover_state& ps, const goal& g,
   std::vector<proof::rule> rs;
   const cast::program& prog = ps.prog;
   std::optional<cast::pure_form> mc =
-      induction::analyze_fail_unf(g->mode, prog, h.lhs, g->lhs, u);
+      induction::analyze_fail_unf(g->mode, prog, h.lhs, g->lhs, g->rhs, u);
   if (!mc) return rs;
   if (puretp::check_consistency(g->encoded_lhs.whole(), *mc) == globals::mvl::MvlFalse) return rs;
 
@@ -505,6 +522,15 @@ derivation process_rule_hypothesis(prover_state& ps, const goal& g,
                           ps.ctx->strategy.unify_without_inductive_vars);
         if (!c) return proof::mk_derivation_unknown(proof::mk_rule(r), g);
         const cast::subst& sigma = c->correct_ssts;
+        // The hypothesis's premise is taken as known below: it must hold
+        // here, where a case split may have carried the rule, under the
+        // bindings as completed. Relation instances the rule assumes are
+        // what an inference adds to the left side.
+        std::vector<cast::pure_form> assumed;
+        for (const proof::infer_assumption& a : r.iassums)
+          assumed.push_back(cast::extract_pf(a.rhs));
+        if (!premise_holds(g, h.lhs, sigma, cast::mk_pconj(assumed)))
+          return proof::mk_derivation_unknown(proof::mk_rule(r), g);
         cast::formula l1 = cast::subst_f(sigma, h.lhs);
         cast::formula renamed_rhs = cast::rename_all_qvars(h.rhs);
         cast::formula r1 =

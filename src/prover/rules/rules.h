@@ -196,6 +196,15 @@ std::optional<unify::unification> match_context(const cast::program& prog, const
                                                 const cast::pure_form& facts,
                                                 const unify::unification& u,
                                                 bool without_inductive_vars);
+// Whether the pure part of a hypothesis's or lemma's left side `src_lhs`,
+// under the bindings `sigma` an application settled on, follows from the
+// goal's left side (with `assumed`, what the application is allowed to
+// take for granted, such as inferred relation assumptions). Only the
+// source's own variables that `sigma` leaves open may take any value; the
+// goal's variables, of either side, keep theirs. An application whose
+// premise does not follow proves nothing, however it was chosen.
+bool premise_holds(const goal& g, const cast::formula& src_lhs, const cast::subst& sigma,
+                   const cast::pure_form& assumed);
 // Whether a hypothesis made at a goal on the path to `g` is applied, in
 // `u`, to an instance strictly smaller than one of that goal's: some matched
 // instance of `g` was unfolded, directly or not, from the hypothesis's.

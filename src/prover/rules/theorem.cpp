@@ -127,7 +127,7 @@ rules_t apply_theorem_left(prover_state& ps, const goal& g, const proof::theorem
     // The heap matches but a pure premise of the theorem is not known: split
     // on it, so that one case can apply the theorem.
     std::optional<cast::pure_form> mc =
-        induction::analyze_fail_unf(g->mode, prog, th.lhs, g->lhs, u);
+        induction::analyze_fail_unf(g->mode, prog, th.lhs, g->lhs, g->rhs, u);
     if (!mc) continue;
     if (puretp::check_consistency(g->encoded_lhs.whole(), *mc) == globals::mvl::MvlFalse) continue;
     if (proof::has_unprocessed_unplanned_excl_mid(g)) continue;
@@ -254,6 +254,11 @@ derivation process_rule_theorem(prover_state& ps, const goal& g, const proof::ru
                                               ps.ctx->strategy.unify_without_inductive_vars)
                               : std::nullopt;
           if (!c) return proof::mk_derivation_unknown(rl, g);
+          // Nor where its premise, under the bindings as completed, does not
+          // follow from this goal's left side: the rule may have been chosen
+          // for a parent whose case split it now finishes.
+          if (!premise_holds(g, th.lhs, c->correct_ssts, cast::mk_true(globals::no_pos())))
+            return proof::mk_derivation_unknown(rl, g);
           cast::formula rhs_fresh = cast::rename_all_qvars(th.rhs);
           cast::formula rhs_marked = cast::change_origin(cast::heap_org::HorgTheorem, rhs_fresh);
           cast::formula rp = cast::subst_f(c->correct_ssts, rhs_marked);

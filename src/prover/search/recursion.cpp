@@ -17,6 +17,8 @@
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
 #include "prover/unify/unify.h"
+#include "pure/normalize.h"
+#include "pure/puretp.h"
 
 namespace prover {
 
@@ -66,13 +68,37 @@ bool generalises(prover_state& ps, const goal& target, const proof::proof_tree_c
   // may stand for anything, unless the conclusion speaks of it.
   cast::vars open = cast::diff_vs(cast::fv(general->lhs), cast::fv(target->lhs));
   if (cast::intersected_vs(open, cast::fv(target->rhs))) return false;
+  // The generalised goal keeps what the goal that jumped knew besides its
+  // sides: the atoms consumed on the way, and what the instances its latest
+  // lemma consumed guarantee. Both came from steps below the target, which
+  // the target's models need not have taken. Consumption only appends to
+  // the list, so as many consumed atoms as the target's are the target's own;
+  // the guarantees must hold at the target, below.
+  if (general->consumed_hatoms.size() != target->consumed_hatoms.size()) return false;
+  std::vector<cast::pure_form> guarantees;
+  for (const cast::heap_atom& a : general->theorem_hatoms)
+    if (const auto* v = std::get_if<cast::HView>(&a)) {
+      cast::pure_form inv = normalize::encode_view_inv_vf(ps.prog.prog_view_defns, v->vf);
+      if (!cast::is_true_pf(inv)) guarantees.push_back(inv);
+    }
   for (const unify::unification& w : unify::get_unf_success(unify::unify_heap(
            ps.prog, general->lhs, target->lhs, ps.ctx->strategy.unify_without_inductive_vars))) {
     if (!w.residue.empty()) continue;
     bool same_instances = true;
     for (const auto& [own, tag] : proof::mk_matched_tags(w)) same_instances &= own == tag;
     if (!same_instances || !unify::fits(w, target->encoded_lhs.whole())) continue;
-    if (unify::unify_pure(general->mode, ps.prog, general->lhs, target->lhs, w)) return true;
+    if (!unify::unify_pure(general->mode, ps.prog, general->lhs, target->lhs, w)) continue;
+    if (guarantees.empty()) return true;
+    // The guarantees together with the generalised pure part, for some value
+    // of the names the target does not know.
+    std::vector<cast::pure_form> all = guarantees;
+    all.push_back(cast::extract_pf(general->lhs));
+    cast::pure_form claim = cast::subst_pf(w.correct_ssts, cast::mk_pconj(all));
+    cast::vars unknown = cast::diff_vs(
+        cast::diff_vs(cast::fv_pf(claim), cast::fv(target->lhs)), cast::fv(target->rhs));
+    if (puretp::check_imply(rule::invariant_assumption(ps.prog, target),
+                            cast::mk_pexists(unknown, claim)) == globals::mvl::MvlTrue)
+      return true;
   }
   return false;
 }

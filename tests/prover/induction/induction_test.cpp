@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,11 @@ checkentail x -> node{y} * list(y) |- x -> node{y};
 
 class MissingCondition : public SearchTest {};
 
+// A goal whose right side names no variable.
+cast::formula no_conclusion() {
+  return cast::mk_fpure(cast::mk_bconst(true));
+}
+
 TEST_F(MissingCondition, KeepsWhatTheTargetDoesNotGive) {
   auto prog = program(R"(
 checkentail lsn(a, b, n) & n > 2 |- lsn(x, y, m) & m > 0;
@@ -214,7 +220,8 @@ checkentail lsn(a, b, n) & n > 2 |- lsn(x, y, m) & m > 0;
                        {},
                        {},
                        {}};
-  auto mc = induction::analyze_fail_unf(proof_mode::ProveEntail, prog, src, tgt, u);
+  auto mc =
+      induction::analyze_fail_unf(proof_mode::ProveEntail, prog, src, tgt, no_conclusion(), u);
   ASSERT_TRUE(mc.has_value());
   // m > 0 does not give m > 2: the condition is about m only.
   EXPECT_EQ(puretp::check_imply(*mc, cast::mk_rel_gt(cast::mk_exp_var(globals::var{
@@ -236,7 +243,7 @@ TEST_F(MissingCondition, EntirelyImpliedIsTrueNotNone) {
                        {},
                        {}};
   auto mc = induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[0].ent_lhs,
-                                        es[0].ent_rhs, u);
+                                        es[0].ent_rhs, no_conclusion(), u);
   ASSERT_TRUE(mc.has_value());
   EXPECT_TRUE(cast::is_true_pf(*mc)) << cast::pr_pf(*mc);
 }
@@ -246,11 +253,67 @@ TEST_F(MissingCondition, ExistentialOverVariablesTheTargetLacks) {
   auto prog = program("checkentail lsn(a, b, k) & k > 0 |- lsn(x, y, m);");
   auto es = entailments(prog);
   auto mc = induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[0].ent_lhs,
-                                        es[0].ent_rhs, unify::unification{});
+                                        es[0].ent_rhs, no_conclusion(), unify::unification{});
   ASSERT_TRUE(mc.has_value());
   EXPECT_NE(puretp::check_sat(*mc), globals::mvl::MvlFalse);
   EXPECT_EQ(puretp::check_imply(cast::mk_bconst(true), *mc), globals::mvl::MvlTrue)
       << cast::pr_pf(*mc);
+}
+
+// The source's premise n >= k, matched with n := m. A variable the goal
+// names, on its left or only on its right, is the goal's: the condition is
+// about its value, never closed over it. Only the source's own variable k,
+// left open by the bindings and unknown to the goal, may take any value.
+TEST_F(MissingCondition, GoalVariablesStayFreeOnEitherSide) {
+  auto prog = program(R"(
+checkentail lsn(a, b, n) & n >= k |- lsn(x, y, m);
+checkentail emp |- lsn(x, y, d);
+checkentail emp |- lsn(x, y, k);
+)");
+  auto es = entailments(prog);
+  const globals::typ ti = globals::typ_int();
+  const globals::typ tn = globals::typ_data("node");
+  auto ivar = [&](const char* n) { return cast::mk_exp_var(globals::var{n, ti}); };
+  const cast::subst heap = {{globals::var{"a", tn}, cast::mk_exp_var(globals::var{"x", tn})},
+                            {globals::var{"b", tn}, cast::mk_exp_var(globals::var{"y", tn})},
+                            {globals::var{"n", ti}, ivar("m")}};
+  cast::subst completed = heap;
+  // What completing the match against a right side lsn(x, y, d) adds.
+  completed.emplace_back(globals::var{"k", ti}, ivar("d"));
+  struct Row {
+    const char* what;
+    cast::subst bindings;
+    cast::formula conclusion;
+    std::optional<cast::pure_form> expected;  // none: the condition is true
+  };
+  const std::vector<Row> rows = {
+      {"k bound to d, which only the right side names", completed, es[1].ent_rhs,
+       cast::mk_rel_ge(ivar("m"), ivar("d"))},
+      {"k bound to d, the goal's right side naming nothing", completed, no_conclusion(),
+       cast::mk_rel_ge(ivar("m"), ivar("d"))},
+      {"k left open and unknown to the goal", heap, es[1].ent_rhs, std::nullopt},
+      {"k left open but named by the goal's right side", heap, es[2].ent_rhs,
+       cast::mk_rel_ge(ivar("m"), ivar("k"))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    unify::unification u{row.bindings, {}, {}, {}};
+    auto mc = induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[0].ent_lhs,
+                                          es[0].ent_rhs, row.conclusion, u);
+    ASSERT_TRUE(mc.has_value());
+    if (!row.expected) {
+      EXPECT_EQ(puretp::check_imply(cast::mk_bconst(true), *mc), globals::mvl::MvlTrue)
+          << cast::pr_pf(*mc);
+      continue;
+    }
+    EXPECT_EQ(puretp::check_imply(*mc, *row.expected), globals::mvl::MvlTrue)
+        << cast::pr_pf(*mc);
+    EXPECT_EQ(puretp::check_imply(*row.expected, *mc), globals::mvl::MvlTrue)
+        << cast::pr_pf(*mc);
+    // Not a tautology in disguise: some value of the goal's variables fails it.
+    EXPECT_NE(puretp::check_imply(cast::mk_bconst(true), *mc), globals::mvl::MvlTrue)
+        << cast::pr_pf(*mc);
+  }
 }
 
 TEST_F(MissingCondition, NoneForUnsatisfiableOrQuantifiedSides) {
@@ -265,11 +328,11 @@ checkentail (exists c. lsn(a, c, n)) |- lsn(x, y, m);
                        {},
                        {}};
   EXPECT_FALSE(induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[0].ent_lhs,
-                                           es[0].ent_rhs, u)
+                                           es[0].ent_rhs, no_conclusion(), u)
                    .has_value());
   if (cast::is<cast::FExists>(es[1].ent_lhs)) {
     EXPECT_FALSE(induction::analyze_fail_unf(proof_mode::ProveEntail, prog, es[1].ent_lhs,
-                                             es[1].ent_rhs, u)
+                                             es[1].ent_rhs, no_conclusion(), u)
                      .has_value());
   }
 }

@@ -151,6 +151,38 @@ TEST_F(RuleHypothesis, PureMismatchGivesOnlyABackJumpingWeakening) {
   EXPECT_EQ(std::get<proof::rule_gen_left>(rs[2]->v).backjump, std::optional<int64_t>(g->id));
 }
 
+// A case split seeded by a near match carries the hypothesis rule into its
+// cases. The rule applies in the case whose condition gives the premise (the
+// next cell's u != null), and nowhere else: not in the other case, not at
+// the goal that made the split.
+TEST_F(RuleHypothesis, ACarriedRuleAppliesOnlyWhereItsPremiseHolds) {
+  auto prog = program("checkentail ls(x, y) * ls(y, null) & x != null |- ls(x, null);");
+  proof::goal g = goal_of(prog);
+  proof::prover_state ps = proof::mk_prover_state(prog, g);
+  proof::goal sg = inductive_subgoal(ps, g, "x");
+  ps.ctx->strategy.failure_rule_check = true;
+  auto ems = of_kind<proof::rule_excl_mid>(rule::choose_rule_hypothesis(ps, sg));
+  ASSERT_EQ(ems.size(), 1u);
+  ASSERT_EQ(ems[0].seed.hypo_seeds.size(), 1u);
+  const proof::rule_hypothesis& carried = ems[0].seed.hypo_seeds[0];
+  auto applied = [&](const proof::goal& at) {
+    proof::derivation d = rule::process_rule_hypothesis(ps, at, carried);
+    if (std::holds_alternative<proof::DrvGoals>(d.kind)) return true;
+    const auto* st = std::get_if<proof::DrvStatus>(&d.kind);
+    EXPECT_TRUE(st != nullptr && st->status == globals::mvl::MvlUnkn);
+    return false;
+  };
+  EXPECT_FALSE(applied(sg));
+  proof::derivation split = rule::process_rule_excluded_middle(ps, sg, ems[0]);
+  const auto& cases = std::get<proof::DrvGoals>(split.kind).goals;
+  ASSERT_EQ(cases.size(), 2u);
+  for (const proof::goal& c : cases) {
+    SCOPED_TRACE(proof::pr_g(c));
+    // The case that was planned with the rule is the one of the condition.
+    EXPECT_EQ(applied(c), !c->rules.empty());
+  }
+}
+
 TEST_F(RuleHypothesis, CompletionFixesPureOnlyVariablesFromTheRightSide) {
   auto prog = program("checkentail ls(x, y) & k > 0 |- lsn(x, y, k);");
   proof::goal g = goal_of(prog);

@@ -240,6 +240,49 @@ TEST_F(ProcessTheorem, OnTheRightNewVariablesBecomeExistential) {
   EXPECT_EQ(cast::collect_view_form(sub->rhs).size(), 2u);
 }
 
+// Whatever chose it, an application on the left stands for the lemma only
+// where its premise, under the application's bindings, follows from the
+// goal's left side. drop_bound needs n <= k: with n := 2, and k either the
+// goal's j (which only the right side names besides the left's bound) or left
+// to the lemma.
+TEST_F(ProcessTheorem, OnTheLeftThePremiseMustFollowUnderTheBindings) {
+  auto prog = program("lemma drop_bound: lsv(x, y, n) & n <= k |- lsb(x, y, k);\n");
+  struct Row {
+    const char* goal;
+    bool k_is_j;
+    bool applied;
+  };
+  const std::vector<Row> rows = {
+      {"lsv(a, b, 2) & j >= 3 |- lsb(a, b, j)", true, true},
+      // 2 <= j is not known: j = 1 is a model of the left side.
+      {"lsv(a, b, 2) & j >= 1 |- lsb(a, b, j)", true, false},
+      {"lsv(a, b, 2) |- lsb(a, b, j)", true, false},
+      // The lemma's own k may be any value: some k >= 2 exists.
+      {"lsv(a, b, 2) & j >= 1 |- lsb(a, b, j)", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.goal) + (row.k_is_j ? ", k := j" : ", k open"));
+    auto g = goal_of(prog, row.goal);
+    auto ps = proof::mk_prover_state(prog, g);
+    const auto& th = find_theorem(ps, "drop_bound");
+    cast::vars open = cast::diff_vs(cast::fv(th.lhs), cast::fv_hf(cast::extract_hf(th.lhs)));
+    ASSERT_EQ(open.size(), 1u);
+    cast::subst s{{theorem_arg(th, true, 0, 0), var_exp("a")},
+                  {theorem_arg(th, true, 0, 1), var_exp("b")},
+                  {theorem_arg(th, true, 0, 2), cast::mk_iconst(2)}};
+    if (row.k_is_j)
+      s.emplace_back(open[0], cast::mk_exp_var(cast::mk_var("j", globals::typ_int())));
+    auto d = rule::process_rule_theorem(ps, g, proof::mk_rule_theorem(th, unf(s), true));
+    if (row.applied) {
+      EXPECT_TRUE(std::holds_alternative<proof::DrvGoals>(d.kind));
+    } else {
+      const auto* st = std::get_if<proof::DrvStatus>(&d.kind);
+      ASSERT_NE(st, nullptr);
+      EXPECT_EQ(st->status, globals::mvl::MvlUnkn);
+    }
+  }
+}
+
 // ---- pruning ------------------------------------------------------------------------------------
 
 struct TheoremUseless : Fixture {};

@@ -122,6 +122,21 @@ TEST_F(EntryTest, LeftBoundNameFreeOnTheRightIsNotCaptured) {
   EXPECT_NE(check(shadowed), mvl::MvlTrue);
 }
 
+TEST_F(EntryTest, TheSearchAfterTheShortAttemptDrawsNoNameTwice) {
+  // Invalid: b = 0, d = 1, s -> cell{0, null}, t = null. The goal's right
+  // unfolding is made with the goal, before the short attempt; once the
+  // left side's K is unfolded, G's left unfolding is made by the search
+  // proper. Drawn from the same names, the two unfoldings' cells and values
+  // were one variable, and d <= v followed from b <= v.
+  source s = load(R"(data cell { int val; cell next; };
+pred G(x, y, n) := emp & x = y \/ (exists v, u. x -> cell{v, u} * G(u, y, n) & v >= n);
+pred K(x, y, n) := G(x, y, n);
+pred Z(r, m) := emp & r = null \/ (exists u. r -> cell{m, u} * Z(u, m) & m > 0);
+checkentail K(s, null, b) * Z(t, 0) |- G(s, null, d);
+)");
+  EXPECT_NE(prover::check_entailment(s.prog, s.ents.at(0), false), mvl::MvlTrue);
+}
+
 TEST_F(EntryTest, AnExpiredLimitGivesUnknownEverywhere) {
   globals::prove_timeout = -1.0;
   EXPECT_EQ(check(valid_pure), mvl::MvlUnkn);

@@ -12,6 +12,7 @@
 #include "prover/prover.h"
 #include "prover/rules/rules.h"
 #include "prover/search/search.h"
+#include "pure/normalize.h"
 
 namespace {
 
@@ -282,6 +283,11 @@ checkentail x -> node{y} |- x -> node{y};
 checkentail x -> node{y} * y -> node{z} |- emp;
 checkentail x -> node{y} & b = 2 |- x -> node{y};
 checkentail x -> node{y} & b = 3 |- x -> node{y};
+checkentail x -> node{y} |- x -> node{y} * y -> node{z};
+checkentail emp |- x -> node{y} * y -> node{z};
+checkentail x -> node{y} |- x -> node{y} & n > 0;
+pred pos(x, n) := x -> node{null} & n > 0;
+checkentail pos(z, n) |- emp;
 )");
     parent = at(0);
   }
@@ -335,6 +341,55 @@ TEST_F(BackjumpTest, ATargetWithAnotherRightSideIsNotProvedByTheJump) {
   proof_tree t = prover::process_conjunctive_subgoals(
       ps, target, emp_left(target->lhs), {jumping(target->id), at(4)});
   EXPECT_EQ(proof::get_ptree_validity(t), globals::mvl::MvlUnkn);
+}
+
+// The generalised goal keeps what the goal that jumped knew besides its
+// sides. Where that came from below the target, the target must have it
+// too: here the generalisation x -> node{y} is proved only by it, and the
+// target (invalid both times) is not.
+TEST_F(BackjumpTest, WhatTheJumpingGoalKnewBesideItsSidesMustHoldAtTheTarget) {
+  // The goal that jumps: `base` with its right side, what `set` adds, and
+  // one candidate, the generalisation to x -> node{y} with a jump to `target`.
+  auto jumping_with = [&](const goal& target, const goal& base, auto set) {
+    proof::rule_gen_left gl{};
+    gl.lhs = src.ents[3].ent_lhs;
+    gl.weaken_pure = true;
+    gl.backjump = target->id;
+    return with(base, [&](goal_node& n) {
+      set(n);
+      n.encoded_lhs = normalize::lhs_encoding::with_consumed(src.prog, n.lhs, n.consumed_hatoms);
+      n.rules = {wrap(gl)};
+    });
+  };
+  auto jump_proves = [&](const goal& target, const goal& j) {
+    proof::prover_state ps = state();
+    proof_tree t =
+        prover::process_conjunctive_subgoals(ps, target, emp_left(target->lhs), {j, at(4)});
+    return proof::get_ptree_validity(t) == globals::mvl::MvlTrue;
+  };
+  {
+    // The target's cell at x was consumed on the way to the jump (its left
+    // side is empty now); beside that cell the generalisation's x -> node{y}
+    // cannot hold, and the generalised goal closes as contradictory.
+    goal target = at(7);
+    goal j = jumping_with(target, at(8), [&](goal_node& n) {
+      n.consumed_hatoms = {cast::HData{cast::mk_data_form(
+          cast::mk_exp_var(cast::mk_var("x", globals::typ_data("node"))), "node",
+          {cast::mk_exp_var(cast::mk_var("y", globals::typ_data("node")))})}};
+    });
+    EXPECT_FALSE(jump_proves(target, j));
+  }
+  {
+    // A lemma on the way consumed pos(z, n), whose invariant gives n > 0;
+    // the target, with the same sides as the goal that jumps, does not.
+    auto consumed = cast::collect_hatom(src.ents[10].ent_lhs);
+    ASSERT_EQ(consumed.size(), 1u);
+    ASSERT_FALSE(cast::is_true_pf(normalize::encode_view_inv_vf(
+        src.prog.prog_view_defns, std::get<cast::HView>(consumed[0]).vf)));
+    goal target = at(9);
+    goal j = jumping_with(target, at(9), [&](goal_node& n) { n.theorem_hatoms = consumed; });
+    EXPECT_FALSE(jump_proves(target, j));
+  }
 }
 
 TEST_F(BackjumpTest, AMarkTravelsUpPastOtherGoalsAndIsNoProofOfThem) {

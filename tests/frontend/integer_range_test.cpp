@@ -48,6 +48,10 @@ const std::vector<Case> cases = {
      "Valid"},
     {"a cell beside a number past 2^63",
      "checkentail x -> node{y} & n = " + c + " |- x -> node{y} & n + n + n < 0;", "Invalid"},
+    // other bases write numbers up to 2^63 - 1, each the number it writes
+    {"0x4000000000000000 is 2^62, positive", "checksat x = 0x4000000000000000 & x > 0;", "Sat"},
+    {"one more than the largest int64_t", "checkentail x = 0x7fffffffffffffff |- x + 1 > x;",
+     "Valid"},
     {"products past 2^63 still compare", "checkentail x = " + c + " & y = 5 \\* x |- y > 4 \\* x;",
      "Valid"},
 };

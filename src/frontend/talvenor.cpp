@@ -16,6 +16,7 @@
 #include "core/cast/traverse.h"
 #include "core/cast/unfold.h"
 #include "core/cast/vars.h"
+#include "core/checked_int.h"
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_report.h"
@@ -297,10 +298,26 @@ std::string pr_satisfiability(globals::mvl m) {
   return "Unknown";
 }
 
+// Every fold keeps an operation that would leave int64_t as written; should
+// some computation on the way still meet such a number, the check ends
+// without an answer rather than with one drawn from a wrong number.
+namespace {
+template <class Check>
+globals::mvl unknown_on_overflow(Check&& check) {
+  try {
+    return check();
+  } catch (const checked::Overflow&) {
+    return globals::mvl::MvlUnkn;
+  }
+}
+}  // namespace
+
 globals::mvl check_sat(const cast::program& prog, const cast::formula& f,
                        globals::sat_solver solver) {
-  if (solver == globals::sat_solver::SatSolverAppox) return prover::check_unsat_approx(f, prog);
-  return prover::check_unsat_indt(globals::interactive, f, prog);
+  return unknown_on_overflow([&] {
+    if (solver == globals::sat_solver::SatSolverAppox) return prover::check_unsat_approx(f, prog);
+    return prover::check_unsat_indt(globals::interactive, f, prog);
+  });
 }
 
 void process_command(const cast::program& prog, const cast::command& cmd) {
@@ -322,8 +339,10 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     // in a supply of its own (see check_entailment); the predicate and
     // relation names start over here.
     globals::pred_rel_name_counter = 0;
-    auto [res, secs] = lib::func::time(
-        [&] { return prover::check_entailment(prog, c->ent, globals::interactive); });
+    auto [res, secs] = lib::func::time([&] {
+      return unknown_on_overflow(
+          [&] { return prover::check_entailment(prog, c->ent, globals::interactive); });
+    });
     last_check = {cmd, MvlResult{res}};
     debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
     debug::rhprint(" ==> Result: ", pr_validity, res);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cast/cast.h"
+#include "core/checked_int.h"
 #include "core/debug.h"
 #include "core/interrupt.h"
 #include "core/lib.h"
@@ -182,9 +183,10 @@ std::optional<pure_form> one_unit_stronger(const pure_form& c) {
   const auto* k = cast::as<cast::IConst>(r->lhs);
   if (k == nullptr) return std::nullopt;
   const bool up = r->rel == cast::bin_rel::Lt || r->rel == cast::bin_rel::Le;
-  const uint64_t u = static_cast<uint64_t>(k->value);
-  const int64_t n = static_cast<int64_t>(up ? u + 1 : u - 1);  // wraps, never traps
-  return cast::mk_bin_rel(r->rel, cast::mk_iconst(n), r->rhs, r->pos, false);
+  // At the end of int64_t there is no stronger constant to write.
+  const std::optional<int64_t> n = checked::try_add(k->value, up ? 1 : -1);
+  if (!n) return std::nullopt;
+  return cast::mk_bin_rel(r->rel, cast::mk_iconst(*n), r->rhs, r->pos, false);
 }
 
 bool holds_for_every_case(const program& prog, const rel_defn& cand,

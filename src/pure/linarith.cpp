@@ -2,7 +2,7 @@
 
 #include "core/cast/builders.h"
 #include "core/cast/compare.h"
-#include "pure/math.h"
+#include "core/checked_int.h"
 
 namespace linarith {
 
@@ -18,8 +18,8 @@ lterm add_terms(const lterm& a, const lterm& b) {
 lterm mult_term_with_coefficient(const lterm& t, int64_t k) {
   lterm r;
   r.terms.reserve(t.terms.size());
-  for (const auto& tm : t.terms) r.terms.push_back({math::wrap_mul(tm.coef, k), tm.v});
-  r.constant = math::wrap_mul(t.constant, k);
+  for (const auto& tm : t.terms) r.terms.push_back({checked::mul(tm.coef, k), tm.v});
+  r.constant = checked::mul(t.constant, k);
   return r;
 }
 
@@ -31,36 +31,49 @@ static bool is_const_term(const lterm& t) {
   return t.terms.empty();
 }
 
+static std::pair<lterm, std::optional<exp>> term_of_binop(const cast::BinOp& b, const exp& e);
+
 std::pair<lterm, std::optional<exp>> term_of_exp(const exp& e) {
   if (auto* v = cast::as<cast::Var>(e)) return {lterm{{{1, v->v}}, 0}, std::nullopt};
   if (auto* c = cast::as<cast::IConst>(e)) return {lterm{{}, c->value}, std::nullopt};
   if (auto* b = cast::as<cast::BinOp>(e)) {
-    if (b->op == bin_op::Add || b->op == bin_op::Sub) {
-      auto [l1, r1] = term_of_exp(b->lhs);
-      auto [l2, r2] = term_of_exp(b->rhs);
-      const bool add = b->op == bin_op::Add;
-      lterm lin = add ? linarith::sum(l1, l2) : subtract_term(l1, l2);
+    // A linear part that would leave int64_t is not built: the operation
+    // stays whole in the remainder.
+    try {
+      return term_of_binop(*b, e);
+    } catch (const checked::Overflow&) {
+      return {lterm{}, e};
+    }
+  }
+  return {lterm{}, e};
+}
+
+static std::pair<lterm, std::optional<exp>> term_of_binop(const cast::BinOp& b, const exp& e) {
+  if (b.op == bin_op::Add || b.op == bin_op::Sub) {
+    auto [l1, r1] = term_of_exp(b.lhs);
+    auto [l2, r2] = term_of_exp(b.rhs);
+    const bool add = b.op == bin_op::Add;
+    lterm lin = add ? linarith::sum(l1, l2) : subtract_term(l1, l2);
+    std::optional<exp> rem;
+    if (r1 && r2)
+      rem = cast::mk_bin_op(b.op, *r1, *r2);
+    else if (r1)
+      rem = r1;
+    else if (r2)
+      rem = add ? *r2 : cast::mk_bin_op(bin_op::Sub, cast::mk_iconst(0), *r2);
+    return {lin, rem};
+  }
+  if (b.op == bin_op::Mul) {
+    auto [l1, r1] = term_of_exp(b.lhs);
+    auto [l2, r2] = term_of_exp(b.rhs);
+    auto scale = [](int64_t c, const lterm& l,
+                    const std::optional<exp>& r) -> std::pair<lterm, std::optional<exp>> {
       std::optional<exp> rem;
-      if (r1 && r2)
-        rem = cast::mk_bin_op(b->op, *r1, *r2);
-      else if (r1)
-        rem = r1;
-      else if (r2)
-        rem = add ? *r2 : cast::mk_bin_op(bin_op::Sub, cast::mk_iconst(0), *r2);
-      return {lin, rem};
-    }
-    if (b->op == bin_op::Mul) {
-      auto [l1, r1] = term_of_exp(b->lhs);
-      auto [l2, r2] = term_of_exp(b->rhs);
-      auto scale = [](int64_t c, const lterm& l,
-                      const std::optional<exp>& r) -> std::pair<lterm, std::optional<exp>> {
-        std::optional<exp> rem;
-        if (r) rem = cast::mk_bin_op(bin_op::Mul, cast::mk_iconst(c), *r);
-        return {mult_term_with_coefficient(l, c), rem};
-      };
-      if (is_const_term(l1) && !r1) return scale(l1.constant, l2, r2);
-      if (is_const_term(l2) && !r2) return scale(l2.constant, l1, r1);
-    }
+      if (r) rem = cast::mk_bin_op(bin_op::Mul, cast::mk_iconst(c), *r);
+      return {mult_term_with_coefficient(l, c), rem};
+    };
+    if (is_const_term(l1) && !r1) return scale(l1.constant, l2, r2);
+    if (is_const_term(l2) && !r2) return scale(l2.constant, l1, r1);
   }
   return {lterm{}, e};
 }
@@ -79,8 +92,15 @@ exp exp_of_term(const lterm& t) {
     } else if (k == -1) {
       acc = cast::mk_bin_op(bin_op::Sub, *acc, x);
     } else if (k < 0) {
-      exp kx = cast::mk_bin_op(bin_op::Mul, cast::mk_iconst(math::wrap_neg(k)), x);
-      acc = cast::mk_bin_op(bin_op::Sub, *acc, kx);
+      // The most negative coefficient has no magnitude in int64_t: it is
+      // added as it is.
+      if (auto m = checked::try_neg(k)) {
+        exp kx = cast::mk_bin_op(bin_op::Mul, cast::mk_iconst(*m), x);
+        acc = cast::mk_bin_op(bin_op::Sub, *acc, kx);
+      } else {
+        exp kx = cast::mk_bin_op(bin_op::Mul, cast::mk_iconst(k), x);
+        acc = cast::mk_bin_op(bin_op::Add, *acc, kx);
+      }
     } else {
       exp kx = cast::mk_bin_op(bin_op::Mul, cast::mk_iconst(k), x);
       acc = cast::mk_bin_op(bin_op::Add, *acc, kx);

@@ -2,23 +2,11 @@
 
 #include <limits>
 
+#include "core/checked_int.h"
 #include "core/errors.h"
 #include "core/lib_list.h"
 
 namespace math {
-
-int64_t wrap_add(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-int64_t wrap_sub(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-int64_t wrap_mul(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-int64_t wrap_neg(int64_t a) {
-  return wrap_sub(0, a);
-}
 
 static void check_divisor(int64_t b) {
   if (b == 0) throw globals::InvalidArgument("Division_by_zero");
@@ -26,7 +14,7 @@ static void check_divisor(int64_t b) {
 
 int64_t div_trunc(int64_t a, int64_t b) {
   check_divisor(b);
-  if (b == -1) return wrap_neg(a);  // min / -1 wraps instead of trapping
+  if (b == -1) return checked::neg(a);  // min / -1 has no quotient in int64_t
   return a / b;
 }
 
@@ -39,14 +27,14 @@ int64_t rem_trunc(int64_t a, int64_t b) {
 int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = div_trunc(a, b);
   int64_t r = rem_trunc(a, b);
-  if (r != 0 && ((r < 0) != (b < 0))) q = wrap_sub(q, 1);
+  if (r != 0 && ((r < 0) != (b < 0))) q = checked::sub(q, 1);
   return q;
 }
 
 int64_t ceil_div(int64_t a, int64_t b) {
   int64_t q = div_trunc(a, b);
   int64_t r = rem_trunc(a, b);
-  if (r != 0 && ((r < 0) == (b < 0))) q = wrap_add(q, 1);
+  if (r != 0 && ((r < 0) == (b < 0))) q = checked::add(q, 1);
   return q;
 }
 
@@ -60,7 +48,7 @@ static int64_t gcd2(int64_t a, int64_t b) {
 }
 
 static int64_t lcm2(int64_t a, int64_t b) {
-  return wrap_mul(div_trunc(a, gcd2(a, b)), b);
+  return checked::mul(div_trunc(a, gcd2(a, b)), b);
 }
 
 int64_t gcd(const std::vector<int64_t>& l) {
@@ -79,7 +67,7 @@ int64_t lcm(const std::vector<int64_t>& l) {
 
 int64_t average_int(const std::vector<int64_t>& l) {
   int64_t s = 0;
-  for (int64_t x : l) s = wrap_add(s, x);
+  for (int64_t x : l) s = checked::add(s, x);
   return div_trunc(s, static_cast<int64_t>(l.size()));
 }
 
@@ -116,7 +104,7 @@ void store_row(matrix& m, const row& r, int64_t i) {
 row mult_row(const row& r, int64_t k) {
   row out;
   out.reserve(r.size());
-  for (int64_t x : r) out.push_back(wrap_mul(x, k));
+  for (int64_t x : r) out.push_back(checked::mul(x, k));
   return out;
 }
 
@@ -135,14 +123,14 @@ static void check_lengths(const row& a, const row& b) {
 row add_row(const row& a, const row& b) {
   check_lengths(a, b);
   row out(a.size());
-  for (size_t i = 0; i < a.size(); ++i) out[i] = wrap_add(a[i], b[i]);
+  for (size_t i = 0; i < a.size(); ++i) out[i] = checked::add(a[i], b[i]);
   return out;
 }
 
 row subt_row(const row& a, const row& b) {
   check_lengths(a, b);
   row out(a.size());
-  for (size_t i = 0; i < a.size(); ++i) out[i] = wrap_sub(a[i], b[i]);
+  for (size_t i = 0; i < a.size(); ++i) out[i] = checked::sub(a[i], b[i]);
   return out;
 }
 

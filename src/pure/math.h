@@ -2,9 +2,10 @@
 // multiple of lists, averages, and the fraction-free elimination of an
 // augmented integer matrix.
 //
-// Arithmetic wraps on overflow (entries of the elimination may grow), and the
-// gcd keeps the sign that Euclid's steps with truncated remainders give it:
-// gcd [4; -6] is -2, gcd [-4; 6] is 2.
+// Arithmetic is exact: a result outside int64_t (entries of the elimination
+// may grow) throws checked::Overflow instead of wrapping, and the callers give
+// up the normal form they were computing. The gcd keeps the sign that Euclid's
+// steps with truncated remainders give it: gcd [4; -6] is -2, gcd [-4; 6] is 2.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,8 @@
 
 namespace math {
 
-// Wrapping arithmetic and truncated division; a zero divisor throws
-// globals::InvalidArgument.
-int64_t wrap_add(int64_t a, int64_t b);
-int64_t wrap_sub(int64_t a, int64_t b);
-int64_t wrap_mul(int64_t a, int64_t b);
-int64_t wrap_neg(int64_t a);
+// Truncated division; a zero divisor throws globals::InvalidArgument, the
+// most negative value divided by -1 throws checked::Overflow.
 int64_t div_trunc(int64_t a, int64_t b);
 int64_t rem_trunc(int64_t a, int64_t b);
 // Rounded toward minus infinity / plus infinity.

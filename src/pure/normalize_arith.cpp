@@ -2,6 +2,7 @@
 // arithmetic normal form of integer comparisons, substitutions drawn from
 // equalities, and the elimination of linear integer equalities.
 #include "core/cast/cast.h"
+#include "core/checked_int.h"
 #include "core/debug.h"
 #include "core/visit.h"
 #include "pure/math.h"
@@ -200,21 +201,33 @@ static bin_rel mirror(bin_rel r) {
 // t r c, multiplied by -1 when the first coefficient of t is negative.
 static pure_form compare_lterm_const(bin_rel r, lterm t, int64_t c, const pos& p) {
   if (!t.terms.empty() && t.terms.front().coef < 0) {
-    for (auto& tm : t.terms) tm.coef = math::wrap_neg(tm.coef);
-    t.constant = math::wrap_neg(t.constant);
-    c = math::wrap_neg(c);
+    for (auto& tm : t.terms) tm.coef = checked::neg(tm.coef);
+    t.constant = checked::neg(t.constant);
+    c = checked::neg(c);
     r = mirror(r);
   }
   return R::binrel(r, R::lterm_exp(std::move(t), p), mk_iconst(c, p), p);
 }
 
+static pure_form comparison_normal_form_x(bin_rel op, const exp& e1, const exp& e2, const pos& p);
+
+// A comparison whose normal form would need a number outside int64_t keeps
+// the form it had.
 static pure_form comparison_normal_form(bin_rel op, const exp& e1, const exp& e2, const pos& p) {
+  try {
+    return comparison_normal_form_x(op, e1, e2, p);
+  } catch (const checked::Overflow&) {
+    return R::binrel(op, e1, e2, p);
+  }
+}
+
+static pure_form comparison_normal_form_x(bin_rel op, const exp& e1, const exp& e2, const pos& p) {
   auto [lt, res] = convert_exp_to_lterm(mk_bin_op(bin_op::Sub, e1, e2));
   if (res || lt.terms.empty()) return R::binrel(op, e1, e2, p);
   std::vector<int64_t> coefs;
   for (const auto& tm : lt.terms) coefs.push_back(tm.coef);
   int64_t g = math::gcd(coefs);
-  if (g < 0) g = math::wrap_neg(g);
+  if (g < 0) g = checked::neg(g);
   if (g == 1) return R::binrel(op, e1, e2, p);
   lterm t;
   for (const auto& tm : lt.terms) t.terms.push_back({math::div_trunc(tm.coef, g), tm.v});
@@ -229,9 +242,9 @@ static pure_form comparison_normal_form(bin_rel op, const exp& e1, const exp& e2
       return R::binrel(op, e1, e2, p);
     case bin_rel::Lt:
     case bin_rel::Le:
-      return compare_lterm_const(bin_rel::Lt, std::move(t), math::ceil_div(-k, g), p);
+      return compare_lterm_const(bin_rel::Lt, std::move(t), math::ceil_div(checked::neg(k), g), p);
     default:
-      return compare_lterm_const(bin_rel::Gt, std::move(t), math::floor_div(-k, g), p);
+      return compare_lterm_const(bin_rel::Gt, std::move(t), math::floor_div(checked::neg(k), g), p);
   }
 }
 
@@ -314,7 +327,19 @@ heap_form simplify_arith_hf(const heap_form& hf) {
 
 // ---- substitutions from equalities ----------------------------------------------------------
 
+static void substs_of_equality_x(const exp& e1, const exp& e2, subst& acc);
+
+// An equality whose solved forms would need a number outside int64_t gives
+// no substitution; it stays in the formula as it is. (The pairs are added
+// to `acc` only after every number is computed.)
 static void substs_of_equality(const exp& e1, const exp& e2, subst& acc) {
+  try {
+    substs_of_equality_x(e1, e2, acc);
+  } catch (const checked::Overflow&) {
+  }
+}
+
+static void substs_of_equality_x(const exp& e1, const exp& e2, subst& acc) {
   auto* v1 = as<Var>(e1);
   auto* v2 = as<Var>(e2);
   if (v1 && v2) {
@@ -484,7 +509,19 @@ std::pair<pure_form, pure_form> simplify_equal_lhs_rhs_pf(const pure_form& lhs0,
 
 // ---- integer equality elimination -------------------------------------------------------------
 
+static pure_form equality_pf_x(const pure_form& pf);
+
+// Entries of the elimination grow; when one would leave int64_t the
+// equalities are left as they were.
 static pure_form equality_pf(const pure_form& pf) {
+  try {
+    return equality_pf_x(pf);
+  } catch (const checked::Overflow&) {
+    return pf;
+  }
+}
+
+static pure_form equality_pf_x(const pure_form& pf) {
   std::vector<lterm> eqs;
   std::vector<pure_form> others;
   for (const auto& c : collect_pure_conjuncts_pf(pf)) {
@@ -514,7 +551,7 @@ static pure_form equality_pf(const pure_form& pf) {
           m[i][j] = tm.coef;
           break;
         }
-    m[i][n] = math::wrap_neg(eqs[i].constant);
+    m[i][n] = checked::neg(eqs[i].constant);
   }
   m = math::matrix::gauss_transform_augmented_matrix(m);
   std::vector<pure_form> members;
@@ -522,7 +559,7 @@ static pure_form equality_pf(const pure_form& pf) {
     lterm t;
     for (size_t j = 0; j < n; ++j)
       if (row[j] != 0) t.terms.push_back({row[j], cols[j]});
-    t.constant = math::wrap_neg(row[n]);
+    t.constant = checked::neg(row[n]);
     const auto& ts = t.terms;
     if (t.constant == 0 && ts.size() == 2 &&
         ((ts[0].coef == -1 && ts[1].coef == 1) || (ts[0].coef == 1 && ts[1].coef == -1)))

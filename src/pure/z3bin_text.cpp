@@ -75,6 +75,11 @@ std::string bindings(const std::vector<globals::var>& vs) {
 
 }  // namespace
 
+// The decimal, with a leading "-" when negative: the solver reads "-5" as the
+// negative numeral itself (the most negative value included: the text is
+// made without negating anything in int64_t). Writing "(- 5)" instead would
+// mean the same number but change the terms the solver builds, and with them
+// the models it picks.
 std::string trans_int(int64_t n) {
   return std::to_string(n);
 }

@@ -5,24 +5,36 @@
 #include <string>
 
 #include "core/cast/builders.h"
+#include "core/checked_int.h"
 #include "core/lib_print.h"
 
 namespace z3m {
 
 namespace {
 
-int64_t wrap_mul(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+// A model value that does not fit in int64_t makes the model unusable: it is
+// never wrapped into another number. The answer reader turns the failure
+// into an unknown answer.
+[[noreturn]] void no_fit() {
+  throw Invalid_Z3_val("Invalid_Z3_val");
 }
 
-// Truncating division; the one overflowing case wraps.
-int64_t wrap_div(int64_t a, int64_t b) {
+int64_t exact_mul(int64_t a, int64_t b) {
+  if (auto r = checked::try_mul(a, b)) return *r;
+  no_fit();
+}
+
+// Truncating division.
+int64_t exact_div(int64_t a, int64_t b) {
   if (b == 0) throw globals::InvalidArgument("Division_by_zero");
-  if (b == -1) return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+  if (b == -1) {
+    if (auto r = checked::try_neg(a)) return *r;
+    no_fit();
+  }
   return a / b;
 }
 
-int64_t wrap_rem(int64_t a, int64_t b) {
+int64_t trunc_rem(int64_t a, int64_t b) {
   if (b == -1) return 0;
   return a % b;
 }
@@ -30,9 +42,10 @@ int64_t wrap_rem(int64_t a, int64_t b) {
 }  // namespace
 
 int64_t int_of_float(double f) {
-  // Only floats inside the integers' range convert; 2^63 itself is outside.
-  if (!(f >= -9223372036854775808.0 && f < 9223372036854775808.0))
-    throw Invalid_Z3_val("Invalid_Z3_val");
+  // Only floats that stand for one integer convert: past 2^53 a float may
+  // already be a rounded neighbour of the number the solver wrote.
+  constexpr double exact_limit = 9007199254740992.0;  // 2^53
+  if (!(f > -exact_limit && f < exact_limit)) throw Invalid_Z3_val("Invalid_Z3_val");
   double t = std::trunc(f);
   if (t != f) throw Invalid_Z3_val("Invalid_Z3_val");
   return static_cast<int64_t>(t);
@@ -40,7 +53,7 @@ int64_t int_of_float(double f) {
 
 int64_t gcd(int64_t a, int64_t b) {
   while (b != 0) {
-    int64_t r = wrap_rem(a, b);
+    int64_t r = trunc_rem(a, b);
     a = b;
     b = r;
   }
@@ -48,7 +61,10 @@ int64_t gcd(int64_t a, int64_t b) {
 }
 
 int64_t lcm(int64_t a, int64_t b) {
-  return wrap_div(wrap_mul(a, b), gcd(a, b));
+  const int64_t g = gcd(a, b);
+  if (g == 0) throw globals::InvalidArgument("Division_by_zero");
+  // g divides a, so a / g * b is a * b / g without the larger product.
+  return exact_mul(exact_div(a, g), b);
 }
 
 int64_t gcd_l(const std::vector<int64_t>& l) {
@@ -72,8 +88,10 @@ int64_t lcm_l(const std::vector<int64_t>& l) {
 }
 
 z3_val z3_val_neg(const z3_val& v) {
-  if (const auto* i = std::get_if<Z3Int>(&v))
-    return Z3Int{static_cast<int64_t>(0 - static_cast<uint64_t>(i->value))};
+  if (const auto* i = std::get_if<Z3Int>(&v)) {
+    if (auto n = checked::try_neg(i->value)) return Z3Int{*n};
+    no_fit();
+  }
   const auto& f = std::get<Z3Frac>(v);
   return Z3Frac{-f.num, f.den};
 }
@@ -81,7 +99,7 @@ z3_val z3_val_neg(const z3_val& v) {
 z3_val z3_val_mult(const z3_val& a, const z3_val& b) {
   const auto* ia = std::get_if<Z3Int>(&a);
   const auto* ib = std::get_if<Z3Int>(&b);
-  if (ia && ib) return Z3Int{wrap_mul(ia->value, ib->value)};
+  if (ia && ib) return Z3Int{exact_mul(ia->value, ib->value)};
   if (ia) {
     const auto& fb = std::get<Z3Frac>(b);
     return Z3Frac{static_cast<double>(ia->value) * fb.num, fb.den};
@@ -101,12 +119,12 @@ std::vector<int64_t> z3_val_to_int(const std::vector<z3_val>& vals) {
   out.reserve(vals.size());
   for (const auto& v : vals) {
     if (const auto* i = std::get_if<Z3Int>(&v)) {
-      out.push_back(wrap_mul(i->value, l));
+      out.push_back(exact_mul(i->value, l));
     } else {
       const auto& f = std::get<Z3Frac>(v);
       int64_t n = int_of_float(f.num);
       int64_t d = int_of_float(f.den);
-      out.push_back(wrap_div(wrap_mul(n, l), d));
+      out.push_back(exact_div(exact_mul(n, l), d));
     }
   }
   return out;

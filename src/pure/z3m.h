@@ -41,7 +41,8 @@ using z3_res = std::variant<Z3Unsat, Z3Unknown, Z3Sat>;
 // Pairs of a variable asked for and an integer constant expression.
 using model = std::vector<std::pair<globals::var, cast::exp>>;
 
-// A value that must be integral is not (or lies outside the integers).
+// A value that must be integral is not, or it (or a step of scaling the
+// model to integers) lies outside int64_t: the model is not used.
 class Invalid_Z3_val : public globals::SystemError {
  public:
   using globals::SystemError::SystemError;
@@ -50,11 +51,14 @@ class Invalid_Z3_val : public globals::SystemError {
 // ---- arithmetic ---------------------------------------------------------------
 
 // Truncated toward zero; throws Invalid_Z3_val unless the float is exactly
-// that integer.
+// that integer and lies strictly between -2^53 and 2^53 (beyond, a float
+// cannot tell neighbouring integers apart).
 int64_t int_of_float(double f);
 // The remainder takes the sign of a, so the result may be negative.
 int64_t gcd(int64_t a, int64_t b);
-// a * b / gcd(a, b); throws globals::InvalidArgument when both are 0.
+// a * b / gcd(a, b); throws globals::InvalidArgument when both are 0 and
+// Invalid_Z3_val when the result leaves int64_t. The products and negations
+// below throw Invalid_Z3_val in that case too.
 int64_t lcm(int64_t a, int64_t b);
 // gcd of the non-zero members; 1 when there is none.
 int64_t gcd_l(const std::vector<int64_t>& l);

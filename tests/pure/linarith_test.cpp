@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cast/cast.h"
+#include "core/checked_int.h"
 
 namespace {
 
@@ -62,6 +63,34 @@ TEST(Linarith, ExpOfTermRoundTrips) {
   lterm t{{{-3, iv("a")}, {1, iv("b")}}, 7};
   EXPECT_EQ(pr_e(linarith::exp_of_term(t)), "-3\\*a+b+7");
   EXPECT_EQ(pr_e(linarith::simplify_exp(raw_bin(bin_op::Add, X("x"), X("x")))), "2\\*x");
+}
+
+// No coefficient or constant wraps: a sum or product whose linear part
+// would leave int64_t is the remainder, whole; the toolkit's own arithmetic
+// throws rather than wrap.
+TEST(Linarith, NothingWraps) {
+  const int64_t max = INT64_MAX, min = INT64_MIN;
+  const exp big = raw_bin(bin_op::Add, X("x"), C(max));
+  const exp past = raw_bin(bin_op::Add, big, C(1));
+  auto [lt, rem] = linarith::term_of_exp(past);
+  EXPECT_TRUE(linarith::is_zero(lt));
+  ASSERT_TRUE(rem);
+  EXPECT_EQ(rem->get(), past.get());
+  // what fits around it still folds
+  auto [lt2, rem2] = linarith::term_of_exp(raw_bin(bin_op::Sub, past, X("y")));
+  EXPECT_EQ(pr_lt(lt2), "-y");
+  ASSERT_TRUE(rem2);
+  EXPECT_EQ(rem2->get(), past.get());
+  auto [lt3, rem3] = linarith::term_of_exp(raw_bin(bin_op::Mul, C(2), big));
+  EXPECT_TRUE(linarith::is_zero(lt3));
+  ASSERT_TRUE(rem3);
+  EXPECT_THROW(linarith::sum(lterm{{}, max}, lterm{{}, 1}), checked::Overflow);
+  EXPECT_THROW(linarith::mult_term_with_coefficient(lterm{{{min, iv("x")}}, 0}, -1),
+               checked::Overflow);
+  EXPECT_THROW(linarith::subtract_exp(C(min), C(1)), checked::Overflow);
+  // the least coefficient is written without negating it
+  EXPECT_EQ(pr_e(linarith::exp_of_term(lterm{{{1, iv("a")}, {min, iv("b")}}, 0})),
+            "a-9223372036854775808\\*b");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/checked_int.h"
 #include "core/errors.h"
 
 namespace {
@@ -45,8 +46,31 @@ TEST(MathDivision, RoundingHelpers) {
   EXPECT_EQ(math::ceil_div(-1, 2), 0);
   EXPECT_EQ(math::floor_div(7, 2), 3);
   EXPECT_EQ(math::ceil_div(7, 2), 4);
-  EXPECT_EQ(math::div_trunc(INT64_MIN, -1), INT64_MIN);  // wraps
+  EXPECT_EQ(math::div_trunc(INT64_MIN, 1), INT64_MIN);
+  EXPECT_EQ(math::div_trunc(INT64_MAX, -1), -INT64_MAX);
   EXPECT_THROW(math::div_trunc(1, 0), globals::InvalidArgument);
+}
+
+// Integers are mathematical: a result outside int64_t is no result, never a
+// wrapped one.
+TEST(MathOverflow, NoResultWraps) {
+  EXPECT_THROW(math::div_trunc(INT64_MIN, -1), checked::Overflow);
+  EXPECT_THROW(math::floor_div(INT64_MIN, -1), checked::Overflow);
+  EXPECT_THROW(math::ceil_div(INT64_MIN, -1), checked::Overflow);
+  EXPECT_EQ(math::floor_div(INT64_MIN, 2), INT64_MIN / 2);
+  EXPECT_EQ(math::ceil_div(INT64_MAX, 2), INT64_MAX / 2 + 1);
+  // lcm 2^62 * 3 > 2^63
+  EXPECT_THROW(math::lcm({int64_t{1} << 62, 3}), checked::Overflow);
+  EXPECT_EQ(math::lcm({int64_t{1} << 62, 2}), int64_t{1} << 62);
+  EXPECT_THROW(math::average_int({INT64_MAX, 1}), checked::Overflow);
+  EXPECT_THROW(math::matrix::mult_row({1, INT64_MAX}, 2), checked::Overflow);
+  EXPECT_THROW(math::matrix::add_row({INT64_MAX}, {1}), checked::Overflow);
+  EXPECT_THROW(math::matrix::subt_row({INT64_MIN}, {1}), checked::Overflow);
+  EXPECT_THROW(math::matrix::div_row({INT64_MIN}, -1), checked::Overflow);
+  // Eliminating x from the second row multiplies it by 2^62: the entries
+  // would leave int64_t.
+  const matrix m = {{int64_t{1} << 62, 1, 0}, {1, 3, 0}};
+  EXPECT_THROW(math::matrix::gauss_transform_augmented_matrix(m), checked::Overflow);
 }
 
 TEST(MathAverage, EmptyLists) {

@@ -1,6 +1,12 @@
 // Table tests of the single normalisation passes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "normalize_fixture.h"
 #include "pure/normalize.h"
 
@@ -237,6 +243,131 @@ TEST(EqualityElimination, SolvesTopLevelEqualities) {
             {conj({lt(X("x"), C(1)), disj({eq(X("x"), C(0)), eq(X("x"), C(2))})}),
              "x<1 & (x=0 | x=2)"},
         });
+}
+
+// ---- integers are mathematical ------------------------------------------------------------------
+
+// Values and truth of arithmetic atoms in 128-bit arithmetic, wide enough for
+// every number below: the oracle the passes are judged by.
+using env128 = std::map<std::string, __int128>;
+
+__int128 value(const exp& e, const env128& env) {
+  if (auto* c = as<IConst>(e)) return c->value;
+  if (auto* v = as<Var>(e)) return env.at(v->v.name);
+  if (auto* l = as<LTerm>(e)) {
+    __int128 s = l->lt.constant;
+    for (const auto& t : l->lt.terms) s += t.coef * env.at(t.v.name);
+    return s;
+  }
+  auto* b = as<BinOp>(e);
+  if (b == nullptr) throw std::logic_error("value: not arithmetic");
+  const __int128 x = value(b->lhs, env), y = value(b->rhs, env);
+  if (b->op == bin_op::Add) return x + y;
+  if (b->op == bin_op::Sub) return x - y;
+  if (b->op == bin_op::Mul) return x * y;
+  throw std::logic_error("value: division");
+}
+
+bool holds(const pure_form& pf, const env128& env) {
+  if (auto* b = as<BConst>(pf)) return b->value;
+  if (auto* c = as<PConj>(pf)) {
+    for (const auto& m : c->members)
+      if (!holds(m, env)) return false;
+    return true;
+  }
+  auto* r = as<BinRel>(pf);
+  if (r == nullptr) throw std::logic_error("holds: not an atom or conjunction");
+  const __int128 a = value(r->lhs, env), b = value(r->rhs, env);
+  switch (r->rel) {
+    case bin_rel::Lt:
+      return a < b;
+    case bin_rel::Le:
+      return a <= b;
+    case bin_rel::Gt:
+      return a > b;
+    case bin_rel::Ge:
+      return a >= b;
+    case bin_rel::Eq:
+      return a == b;
+    case bin_rel::Ne:
+      return a != b;
+  }
+  return false;
+}
+
+constexpr int64_t kMin = INT64_MIN;
+constexpr int64_t kMax = INT64_MAX;
+constexpr int64_t kC = 4611686018427387903;  // 2^62 - 1
+
+// Values of x and y around the thresholds of the atoms below.
+std::vector<env128> sample_envs() {
+  const __int128 third = (static_cast<__int128>(1) << 63) / 3;  // 3074457345618258602
+  const std::vector<__int128> xs = {0,          1,      third - 1, third, third + 1,
+                                    -third - 1, -third, kMax,      kMin};
+  const std::vector<__int128> ys = {0, kC, -1};
+  std::vector<env128> r;
+  for (__int128 x : xs)
+    for (__int128 y : ys) r.push_back({{"x", x}, {"y", y}});
+  return r;
+}
+
+// A pass may rewrite an atom only into one that holds exactly where it held;
+// a normal form that would need a number outside int64_t is not made.
+TEST(IntegerRange, ArithmeticNormalFormNeverChangesTheMeaning) {
+  const std::vector<pure_form> cases = {
+      // 3x + min < 0: the bound is ceil(2^63 / 3), and -min has no int64_t
+      lt(plus(times(3, X("x")), C(kMin)), C(0)),
+      gt(plus(times(3, X("x")), C(kMin)), C(0)),
+      le(plus(times(-3, X("x")), C(kMin)), C(0)),
+      // -2x < min: moving min across would negate it
+      lt(times(-2, X("x")), C(kMin)),
+      lt(plus(times(2, X("x")), C(kMax)), C(kMin)),
+      eq(plus(times(2, X("x")), C(kMin)), C(0)),
+      // c + c + c: the sum itself leaves int64_t
+      lt(plus(plus(C(kC), C(kC)), C(kC)), X("x")),
+      ge(plus(times(kMax, X("x")), times(kMax, X("y"))), C(1)),
+      // in range: still normalised as before
+      lt(times(2, X("x")), C(4)),
+  };
+  for (const pure_form& pf : cases) {
+    pure_form r = N::simplify_arith_pf(pf);
+    for (const env128& env : sample_envs())
+      EXPECT_EQ(holds(r, env), holds(pf, env))
+          << pr_pf(pf) << " became " << pr_pf(r) << " at x = " << static_cast<int64_t>(env.at("x"));
+  }
+  EXPECT_EQ(pr_pf(N::simplify_arith_pf(lt(times(2, X("x")), C(4)))), "x-2<0");
+}
+
+TEST(IntegerRange, EqualityEliminationKeepsWhatWouldOverflow) {
+  // Eliminating x from the second row multiplies it by 2^62.
+  const pure_form sys = conj({eq(plus(times(int64_t{1} << 62, X("x")), X("y")), C(0)),
+                              eq(plus(X("x"), times(3, X("y"))), C(1))});
+  const pure_form r = N::simplify_equality_pf(sys);
+  EXPECT_EQ(pr_pf(r), pr_pf(sys));
+  // a constant that is the least int64_t and is moved across
+  const pure_form one = eq(plus(X("x"), C(kMin)), C(0));
+  for (const env128& env : sample_envs())
+    EXPECT_EQ(holds(N::simplify_equality_pf(one), env), holds(one, env));
+}
+
+TEST(IntegerRange, SubstitutionsOnlyFromExactSolutions) {
+  const std::vector<pure_form> cases = {
+      eq(plus(times(-1, X("x")), C(kMin)), C(0)),  // x = min, solved through -min
+      eq(plus(X("x"), C(kMin)), C(1)),             // x = 1 - min lies outside int64_t
+      eq(plus(X("x"), X("y")), C(kMin)),
+      eq(plus(X("x"), X("y")), C(kMax)),
+      eq(plus(X("x"), C(kC)), C(0)),
+  };
+  for (const pure_form& pf : cases) {
+    for (const auto& [v, e] : N::collect_substs_from_equal_pf(pf)) {
+      // every substitution found is a solution: put in, the equation holds
+      for (const env128& env0 : sample_envs()) {
+        env128 env = env0;
+        env[v.name] = value(e, env);
+        EXPECT_TRUE(holds(pf, env)) << pr_pf(pf) << " with " << v.name << " := " << pr_e(e);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -376,6 +376,48 @@ TEST_F(Z3binSolver, ModelsSortedByNameDecreasing) {
   EXPECT_TRUE(m3.empty());
 }
 
+// The numbers the solver is sent and the models it returns at the ends of
+// int64_t: written exactly (the least value without negating it), and a model
+// value outside int64_t is no model, never a wrapped one.
+TEST_F(Z3binSolver, NumbersAtTheEndsOfTheRange) {
+  using cast::bin_op;
+  using cast::bin_rel;
+  const int64_t min = INT64_MIN, max = INT64_MAX;
+  EXPECT_EQ(z3bin::trans_int(min), "-9223372036854775808");
+  // x = min: below min + 1, not above it, and one less is no int64_t
+  EXPECT_EQ(z3bin::check_sat_conj({eq("x", min), rel(bin_rel::Lt, ev("x"), ic(min + 1))}),
+            mvl::MvlTrue);
+  EXPECT_EQ(z3bin::check_sat_conj({eq("x", min), rel(bin_rel::Gt, ev("x"), ic(min + 1))}),
+            mvl::MvlFalse);
+  // sums past the ends, as the builders leave them unfolded
+  auto add = [](cast::exp a, cast::exp b) {
+    return raw_exp(cast::BinOp{bin_op::Add, a, b, globals::no_pos()});
+  };
+  EXPECT_EQ(z3bin::check_sat_conj({rel(bin_rel::Eq, add(ic(max), ic(1)), ic(min))}), mvl::MvlFalse);
+  EXPECT_EQ(z3bin::check_sat_conj({rel(bin_rel::Gt, add(ic(max), ic(max)), ic(max))}),
+            mvl::MvlTrue);
+  // The only model has x = 2^64: not read as 0 or any other number.
+  const cast::exp c = ic(4611686018427387903);
+  auto [s1, m1] = z3bin::check_sat_and_get_model(
+      {rel(bin_rel::Eq, ev("x"), add(add(add(add(c, c), c), c), ic(4)))}, {iv("x")});
+  EXPECT_EQ(s1, mvl::MvlUnkn);
+  EXPECT_TRUE(m1.empty());
+  // the ends themselves read back exactly
+  auto [s2, m2] = z3bin::check_sat_and_get_model({eq("x", max)}, {iv("x")});
+  ASSERT_EQ(s2, mvl::MvlTrue);
+  ASSERT_EQ(m2.size(), 1u);
+  EXPECT_EQ(std::get<cast::IConst>(m2[0].second->v).value, max);
+  auto [s3, m3] = z3bin::check_sat_and_get_model({eq("x", min + 1)}, {iv("x")});
+  ASSERT_EQ(s3, mvl::MvlTrue);
+  ASSERT_EQ(m3.size(), 1u);
+  EXPECT_EQ(std::get<cast::IConst>(m3[0].second->v).value, min + 1);
+  // The solver writes min as (- 9223372036854775808), whose magnitude is no
+  // int64_t: no model rather than a wrong one.
+  auto [s4, m4] = z3bin::check_sat_and_get_model({eq("x", min)}, {iv("x")});
+  EXPECT_TRUE(s4 == mvl::MvlUnkn || (s4 == mvl::MvlTrue && m4.size() == 1u &&
+                                     std::get<cast::IConst>(m4[0].second->v).value == min));
+}
+
 TEST_F(Z3binSolver, OneLongLivedSolver) {
   EXPECT_EQ(z3bin::solver_proc().proc_pid, process::dummy_pid);
   EXPECT_EQ(z3bin::solver_proc().proc_args,

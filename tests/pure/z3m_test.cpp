@@ -247,6 +247,39 @@ TEST(Z3mArith, IntOfFloat) {
   EXPECT_THROW(z3m::int_of_float(std::nan("")), z3m::Invalid_Z3_val);
 }
 
+// A model value, or a step of scaling a model to integers, outside int64_t
+// makes the model unusable (Invalid_Z3_val, or the lexer's failure for a
+// numeral too large); nothing wraps into another number.
+TEST(Z3mArith, NothingOutsideTheRangeIsRead) {
+  const int64_t big = int64_t{1} << 62;
+  EXPECT_THROW(z3m::lcm(big, 3), z3m::Invalid_Z3_val);
+  EXPECT_EQ(z3m::lcm(big, 2), big);
+  EXPECT_THROW(z3m::lcm_l({3, big}), z3m::Invalid_Z3_val);
+  EXPECT_THROW(z3m::z3_val_neg(z3m::Z3Int{INT64_MIN}), z3m::Invalid_Z3_val);
+  EXPECT_THROW(z3m::z3_val_mult(z3m::Z3Int{big}, z3m::Z3Int{2}), z3m::Invalid_Z3_val);
+  EXPECT_THROW(z3m::z3_val_mult(z3m::Z3Int{-big}, z3m::Z3Int{-2}), z3m::Invalid_Z3_val);
+  EXPECT_EQ(std::get<z3m::Z3Int>(z3m::z3_val_mult(z3m::Z3Int{-big}, z3m::Z3Int{2})).value,
+            INT64_MIN);
+  // scaled by the denominator 2, 2^62 becomes 2^63
+  EXPECT_THROW(z3m::z3_val_to_int({z3m::Z3Frac{1.0, 2.0}, z3m::Z3Int{big}}), z3m::Invalid_Z3_val);
+  // past 2^53 a float no longer tells neighbouring integers apart
+  EXPECT_EQ(z3m::int_of_float(9007199254740991.0), 9007199254740991);
+  EXPECT_THROW(z3m::int_of_float(9007199254740992.0), z3m::Invalid_Z3_val);
+  EXPECT_THROW(z3m::int_of_float(-9007199254740992.0), z3m::Invalid_Z3_val);
+  // read from the solver's text
+  EXPECT_THROW(read_answer("sat (model (define-fun x () Int 9223372036854775808))"),
+               globals::SystemError);
+  EXPECT_THROW(read_answer("sat (model (define-fun x () Int (* 4611686018427387904 2)))"),
+               z3m::Invalid_Z3_val);
+  EXPECT_THROW(
+      z3m::parse({v("x")}, read_answer("sat (model (define-fun x () Int 4611686018427387904)"
+                                       " (define-fun y () Real (/ 1.0 2.0)))")),
+      z3m::Invalid_Z3_val);
+  const std::string least_but_one = "sat (model (define-fun x () Int (- 9223372036854775807)))";
+  EXPECT_EQ(model_texts(z3m::parse({v("x")}, read_answer(least_but_one)).second),
+            std::vector<std::string>{"x=-9223372036854775807"});
+}
+
 TEST(Z3mArith, ValuesAndPrinters) {
   auto m = z3m::z3_val_mult(z3m::Z3Int{3}, z3m::Z3Frac{2.0, 5.0});
   ASSERT_TRUE(std::holds_alternative<z3m::Z3Frac>(m));

@@ -9,6 +9,7 @@
 #include "core/cast/formula_tests.h"
 #include "core/cast/printers.h"
 #include "core/cast/vars.h"
+#include "core/checked_int.h"
 #include "core/debug.h"
 #include "core/lib_print.h"
 #include "core/visit.h"
@@ -16,14 +17,6 @@
 namespace cast {
 
 namespace {
-
-// Coefficients wrap on overflow instead of being undefined.
-int64_t wrap_add(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-int64_t wrap_mul(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
 
 template <class Alt>
 exp node_exp(Alt&& alt) {
@@ -52,18 +45,30 @@ bool is_const_conversion(const conversion& c) {
   return c.first.terms.empty() && !c.second;
 }
 
+conversion convert_compound(const BinOp& b, const exp& e);
+
 conversion convert(const exp& e) {
   if (auto* v = as<Var>(e)) return {lterm{{{1, v->v}}, 0}, std::nullopt};
   if (auto* c = as<IConst>(e)) return {lterm{{}, c->value}, std::nullopt};
   if (auto* l = as<LTerm>(e)) return {l->lt, std::nullopt};
   auto* b = as<BinOp>(e);
   if (!b || b->op == bin_op::Div) return {lterm{}, e};  // null, function, division
-  const pos& ep = b->pos;
-  conversion ca = convert(b->lhs);
-  conversion cb = convert(b->rhs);
+  // A sum or product whose coefficients would leave int64_t has no linear
+  // part of its own: it stays whole as a residue, exact as written.
+  try {
+    return convert_compound(*b, e);
+  } catch (const checked::Overflow&) {
+    return {lterm{}, e};
+  }
+}
+
+conversion convert_compound(const BinOp& b, const exp& e) {
+  const pos& ep = b.pos;
+  conversion ca = convert(b.lhs);
+  conversion cb = convert(b.rhs);
   auto& [la, ra] = ca;
   auto& [lb, rb] = cb;
-  switch (b->op) {
+  switch (b.op) {
     case bin_op::Add: {
       std::optional<exp> r;
       if (ra && rb)
@@ -269,7 +274,7 @@ const exp& exp_zero() {
 
 lterm mk_add_lterm(const lterm& a, const lterm& b) {
   lterm r;
-  r.constant = wrap_add(a.constant, b.constant);
+  r.constant = checked::add(a.constant, b.constant);
   r.terms.reserve(a.terms.size() + b.terms.size());
   size_t i = 0, j = 0;
   while (i < a.terms.size() && j < b.terms.size()) {
@@ -277,7 +282,7 @@ lterm mk_add_lterm(const lterm& a, const lterm& b) {
     const auto& tb = b.terms[j];
     int c = ta.v.name.compare(tb.v.name);
     if (c == 0) {
-      int64_t k = wrap_add(ta.coef, tb.coef);
+      int64_t k = checked::add(ta.coef, tb.coef);
       if (k != 0) r.terms.push_back({k, ta.v});
       ++i;
       ++j;
@@ -302,8 +307,8 @@ lterm mk_mult_lterm(int64_t k, const lterm& lt) {
   if (k == 0) return lterm{};
   lterm r;
   r.terms.reserve(lt.terms.size());
-  for (const auto& t : lt.terms) r.terms.push_back({wrap_mul(k, t.coef), t.v});
-  r.constant = wrap_mul(k, lt.constant);
+  for (const auto& t : lt.terms) r.terms.push_back({checked::mul(k, t.coef), t.v});
+  r.constant = checked::mul(k, lt.constant);
   return r;
 }
 
@@ -330,6 +335,8 @@ exp mk_lterm_exp(const lterm& lt, const pos& p) {
 
 namespace {
 
+exp fold_linear(bin_op op, const exp& e1, const exp& e2, const pos& p);
+
 exp bin_op_shape(bin_op op, const exp& e1, const exp& e2, const pos& p) {
   exp r;
   if (op == bin_op::Div) {
@@ -340,51 +347,63 @@ exp bin_op_shape(bin_op op, const exp& e1, const exp& e2, const pos& p) {
     }
     r = binop(bin_op::Div, e1, e2, p);
   } else {
-    auto c1 = convert_exp_to_lterm(e1);
-    auto c2 = convert_exp_to_lterm(e2);
-    const auto& [lt1, x1] = c1;
-    const auto& [lt2, x2] = c2;
-    switch (op) {
-      case bin_op::Add: {
-        exp le = mk_lterm_exp(mk_add_lterm(lt1, lt2), p);
-        if (x1 && x2)
-          r = binop(bin_op::Add, le, binop(bin_op::Add, *x1, *x2, p), p);
-        else if (x1 || x2)
-          r = binop(bin_op::Add, le, x1 ? *x1 : *x2, p);
-        else
-          r = le;
-        break;
+    // Folding that would leave int64_t is not done: the operation stays as
+    // written and the solver computes it on unbounded integers.
+    try {
+      r = fold_linear(op, e1, e2, p);
+    } catch (const checked::Overflow&) {
+      r = binop(op, e1, e2, p);
+    }
+  }
+  return r;
+}
+
+exp fold_linear(bin_op op, const exp& e1, const exp& e2, const pos& p) {
+  exp r;
+  auto c1 = convert_exp_to_lterm(e1);
+  auto c2 = convert_exp_to_lterm(e2);
+  const auto& [lt1, x1] = c1;
+  const auto& [lt2, x2] = c2;
+  switch (op) {
+    case bin_op::Add: {
+      exp le = mk_lterm_exp(mk_add_lterm(lt1, lt2), p);
+      if (x1 && x2)
+        r = binop(bin_op::Add, le, binop(bin_op::Add, *x1, *x2, p), p);
+      else if (x1 || x2)
+        r = binop(bin_op::Add, le, x1 ? *x1 : *x2, p);
+      else
+        r = le;
+      break;
+    }
+    case bin_op::Sub: {
+      exp le = mk_lterm_exp(mk_add_lterm(lt1, mk_mult_lterm(-1, lt2)), p);
+      if (x1 && x2)
+        r = binop(bin_op::Add, le, binop(bin_op::Sub, *x1, *x2, p), p);
+      else if (x1)
+        r = binop(bin_op::Add, le, *x1, p);
+      else if (x2)
+        r = binop(bin_op::Sub, le, *x2, p);
+      else
+        r = le;
+      break;
+    }
+    default: {  // Mul
+      const pos& p1 = pos_of_exp(e1);
+      const pos& p2 = pos_of_exp(e2);
+      if (x1 || x2) {
+        exp le1 = mk_lterm_exp(lt1, p1);
+        exp le2 = mk_lterm_exp(lt2, p2);
+        exp o1 = x1 ? binop(bin_op::Add, le1, *x1, p1) : le1;
+        exp o2 = x2 ? binop(bin_op::Add, le2, *x2, p2) : le2;
+        r = binop(bin_op::Mul, o1, o2, p);
+      } else if (lt1.terms.empty()) {
+        r = mk_lterm_exp(mk_mult_lterm(lt1.constant, lt2), p);
+      } else if (lt2.terms.empty()) {
+        r = mk_lterm_exp(mk_mult_lterm(lt2.constant, lt1), p);
+      } else {
+        r = binop(bin_op::Mul, node_exp(LTerm{lt1, p1}), node_exp(LTerm{lt2, p2}), p);
       }
-      case bin_op::Sub: {
-        exp le = mk_lterm_exp(mk_add_lterm(lt1, mk_mult_lterm(-1, lt2)), p);
-        if (x1 && x2)
-          r = binop(bin_op::Add, le, binop(bin_op::Sub, *x1, *x2, p), p);
-        else if (x1)
-          r = binop(bin_op::Add, le, *x1, p);
-        else if (x2)
-          r = binop(bin_op::Sub, le, *x2, p);
-        else
-          r = le;
-        break;
-      }
-      default: {  // Mul
-        const pos& p1 = pos_of_exp(e1);
-        const pos& p2 = pos_of_exp(e2);
-        if (x1 || x2) {
-          exp le1 = mk_lterm_exp(lt1, p1);
-          exp le2 = mk_lterm_exp(lt2, p2);
-          exp o1 = x1 ? binop(bin_op::Add, le1, *x1, p1) : le1;
-          exp o2 = x2 ? binop(bin_op::Add, le2, *x2, p2) : le2;
-          r = binop(bin_op::Mul, o1, o2, p);
-        } else if (lt1.terms.empty()) {
-          r = mk_lterm_exp(mk_mult_lterm(lt1.constant, lt2), p);
-        } else if (lt2.terms.empty()) {
-          r = mk_lterm_exp(mk_mult_lterm(lt2.constant, lt1), p);
-        } else {
-          r = binop(bin_op::Mul, node_exp(LTerm{lt1, p1}), node_exp(LTerm{lt2, p2}), p);
-        }
-        break;
-      }
+      break;
     }
   }
   return r;

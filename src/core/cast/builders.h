@@ -30,21 +30,24 @@ exp mk_iconst(int64_t n, const pos& p = globals::no_pos());
 // The integer constant 0 at the empty position, one shared value.
 const exp& exp_zero();
 
-// Arithmetic on linear terms wraps on overflow.
+// Exact arithmetic on linear terms: a coefficient or constant outside int64_t
+// throws checked::Overflow, never wraps.
 lterm mk_add_lterm(const lterm& a, const lterm& b);
 lterm sum(const lterm& a, const lterm& b);  // same as mk_add_lterm
 lterm mk_mult_lterm(int64_t k, const lterm& lt);
 lterm mk_subt_lterm(const lterm& a, const lterm& b);
 
 // The linear part of an expression and the residue that is not linear (null,
-// function applications, divisions, products of two non-constant factors);
+// function applications, divisions, products of two non-constant factors,
+// and sums or products whose linear part would leave int64_t, kept whole);
 // an absent residue counts as 0. Traced as "convert_exp_to_lterm".
 std::pair<lterm, std::optional<exp>> convert_exp_to_lterm(const exp& e);
 std::pair<lterm, std::optional<exp>> convert_exp_to_lterm_x(const exp& e);
 // Var for a single term with coefficient 1 and constant 0, else LTerm.
 exp mk_lterm_exp(const lterm& lt, const pos& p = globals::no_pos());
 // The normalised arithmetic operation; a division by the constant 0 is fatal.
-// Traced as "mk_bin_op".
+// An operation whose folding would leave int64_t is built as written, so the
+// result always denotes the exact integer value. Traced as "mk_bin_op".
 exp mk_bin_op(bin_op op, const exp& e1, const exp& e2, const pos& p = globals::no_pos());
 exp mk_bin_op_x(bin_op op, const exp& e1, const exp& e2, const pos& p);
 exp mk_func(func f, std::vector<exp> args, const pos& p = globals::no_pos());

@@ -227,8 +227,11 @@ located_token Lexer::scan_int(const point& start) {
   }
   cur_.offset += i;
   location loc = loc_of(start, cur_);
-  // Literals are 63-bit: decimal ones up to 2^62 - 1, the other bases up to
-  // 2^63 - 1 with the upper half read as negative numbers.
+  // Decimal literals go up to 2^62 - 1, the other bases up to 2^63 - 1; a
+  // literal past its limit is an error at its location. Integers are
+  // mathematical, so a literal means the number it writes: one in the upper
+  // half of the other bases is that positive number, not a negative one
+  // (every computation on it is checked, so none wraps).
   const uint64_t limit = base == 10 ? (uint64_t{1} << 62) - 1 : (uint64_t{1} << 63) - 1;
   uint64_t v = 0;
   for (size_t k = base == 10 ? 0 : 2; k < text.size(); ++k) {
@@ -239,13 +242,7 @@ located_token Lexer::scan_int(const point& start) {
     }
     v = v * static_cast<uint64_t>(base) + d;
   }
-  int64_t value;
-  if (v >= (uint64_t{1} << 62)) {
-    value = static_cast<int64_t>(v - (uint64_t{1} << 62)) - (int64_t{1} << 62);
-  } else {
-    value = static_cast<int64_t>(v);
-  }
-  return {token::mk_int(value, std::move(text)), loc};
+  return {token::mk_int(static_cast<int64_t>(v), std::move(text)), loc};
 }
 
 located_token Lexer::scan_ident(const point& start) {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/cast/cast.h"
+#include "core/checked_int.h"
 
 namespace prover::countermodel {
 
@@ -20,11 +21,14 @@ std::optional<int64_t> eval_exp(const exp& e, const env_t& env) {
         } else if constexpr (std::is_same_v<T, cast::IConst>) {
           return n.value;
         } else if constexpr (std::is_same_v<T, cast::LTerm>) {
-          int64_t s = n.lt.constant;
+          std::optional<int64_t> s = n.lt.constant;
           for (const auto& t : n.lt.terms) {
             auto it = env.find(t.v.name);
             if (it == env.end()) return std::nullopt;
-            s += t.coef * it->second;
+            auto p = checked::try_mul(t.coef, it->second);
+            if (!p) return std::nullopt;
+            s = checked::try_add(*s, *p);
+            if (!s) return std::nullopt;
           }
           return s;
         } else if constexpr (std::is_same_v<T, cast::Func>) {
@@ -41,7 +45,7 @@ std::optional<int64_t> eval_exp(const exp& e, const env_t& env) {
             case cast::func::Min:
               return *std::min_element(vs.begin(), vs.end());
             case cast::func::Abs:
-              return vs[0] < 0 ? -vs[0] : vs[0];
+              return checked::try_abs(vs[0]);
           }
           return std::nullopt;
         } else {
@@ -51,11 +55,11 @@ std::optional<int64_t> eval_exp(const exp& e, const env_t& env) {
           if (!a || !b) return std::nullopt;
           switch (n.op) {
             case cast::bin_op::Add:
-              return *a + *b;
+              return checked::try_add(*a, *b);
             case cast::bin_op::Sub:
-              return *a - *b;
+              return checked::try_sub(*a, *b);
             case cast::bin_op::Mul:
-              return *a * *b;
+              return checked::try_mul(*a, *b);
             case cast::bin_op::Div:
               // The solver's integer division differs from C++'s on
               // negative operands; left to the solver.

@@ -23,9 +23,13 @@ enum class tv : uint8_t { True, False, Undet };
 
 using env_t = std::map<std::string, int64_t>;
 
-// None when a variable has no value or the operation is left to the solver.
+// None when a variable has no value, the operation is left to the solver, or
+// some intermediate value lies outside int64_t: a value that does not fit is
+// never wrapped into another one, so nothing is concluded from it.
 std::optional<int64_t> eval_exp(const exp& e, const env_t& env);
-// Undet when some part cannot be decided by evaluation alone.
+// Undet when some part cannot be decided by evaluation alone (an atom whose
+// sides do not evaluate, overflow included, is Undet: neither a model nor a
+// counter-model is ever confirmed by it).
 tv eval_pf(const pure_form& pf, const env_t& env);
 
 // Universal quantifiers, relation instances and magic wands are outside

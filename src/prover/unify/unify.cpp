@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/cast/cast.h"
+#include "core/checked_int.h"
 #include "core/debug.h"
 #include "core/errors.h"
 #include "core/interrupt.h"
@@ -23,61 +24,6 @@ using cast::vars;
 using globals::var;
 
 namespace {
-
-// ---- checked integer arithmetic ----------------------------------------------
-// Coefficients and constants come from the input; an overflow is reported as
-// the system's own failure rather than wrapping silently into a wrong binding.
-
-[[noreturn]] void overflow(const char* where) {
-  throw globals::InvalidArgument(std::string(where) + ": integer overflow");
-}
-int64_t checked_add(int64_t a, int64_t b, const char* where) {
-  int64_t r;
-  if (__builtin_add_overflow(a, b, &r)) overflow(where);
-  return r;
-}
-int64_t checked_sub(int64_t a, int64_t b, const char* where) {
-  int64_t r;
-  if (__builtin_sub_overflow(a, b, &r)) overflow(where);
-  return r;
-}
-int64_t checked_mul(int64_t a, int64_t b, const char* where) {
-  int64_t r;
-  if (__builtin_mul_overflow(a, b, &r)) overflow(where);
-  return r;
-}
-
-// Walks a + scale * b the way the linear-term builders do (a merge of the two
-// name-sorted term lists) and fails where a coefficient or the constant would
-// overflow. The builders themselves wrap, so this runs before them.
-void check_lterm_sum(const lterm& a, const lterm& b, int64_t scale, const char* where) {
-  std::vector<int64_t> bcoefs;
-  bcoefs.reserve(b.terms.size());
-  for (const auto& t : b.terms) bcoefs.push_back(checked_mul(scale, t.coef, where));
-  int64_t bconst = checked_mul(scale, b.constant, where);
-  checked_add(a.constant, bconst, where);
-  size_t i = 0, j = 0;
-  while (i < a.terms.size() && j < b.terms.size()) {
-    int c = a.terms[i].v.name.compare(b.terms[j].v.name);
-    if (c == 0) {
-      checked_add(a.terms[i].coef, bcoefs[j], where);
-      ++i;
-      ++j;
-    } else if (c < 0) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
-}
-
-// e1 - e2 through the normalising builder, after checking the linear parts.
-exp checked_sub_exp(const exp& e1, const exp& e2, const char* where) {
-  lterm l1 = cast::convert_exp_to_lterm_x(e1).first;
-  lterm l2 = cast::convert_exp_to_lterm_x(e2).first;
-  check_lterm_sum(l1, l2, -1, where);
-  return cast::mk_bin_op(cast::bin_op::Sub, e1, e2);
-}
 
 // ---- enumeration budget --------------------------------------------------------
 
@@ -146,7 +92,9 @@ std::vector<usubst> create_sstss(const lterm& lt1, const exp& e2, const vars& bi
     for (size_t j = 0; j < lt1.terms.size(); ++j)
       if (j != i) rest.terms.push_back(lt1.terms[j]);
     exp re = cast::mk_lterm_exp(rest);
-    exp rhs = c == 1 ? checked_sub_exp(e2, re, "unify_exp") : checked_sub_exp(re, e2, "unify_exp");
+    // Built exactly: a difference outside int64_t stays unfolded.
+    exp rhs = c == 1 ? cast::mk_bin_op(cast::bin_op::Sub, e2, re)
+                     : cast::mk_bin_op(cast::bin_op::Sub, re, e2);
     auto part = unify_var(lt1.terms[i].v, rhs, bindable, u);
     r.insert(r.end(), part.begin(), part.end());
   }
@@ -442,8 +390,14 @@ std::vector<usubst> unify_lterm(const lterm& lt1, const lterm& lt2, const vars& 
           else
             others.terms.push_back(t);
         }
-        check_lterm_sum(lt2, others, -1, "unify_lterm");
-        lterm d = cast::mk_add_lterm(lt2, cast::mk_mult_lterm(-1, others));
+        // A difference whose coefficients leave int64_t has no terms to pair
+        // with the unit terms: no unification.
+        lterm d;
+        try {
+          d = cast::mk_add_lterm(lt2, cast::mk_mult_lterm(-1, others));
+        } catch (const checked::Overflow&) {
+          return {};
+        }
         const size_t m = d.terms.size();
         if (units.size() != m || m == 0) return {};
         // A unit term with coefficient 0 cannot be solved for (and dividing
@@ -457,11 +411,8 @@ std::vector<usubst> unify_lterm(const lterm& lt1, const lterm& lt2, const vars& 
           for (size_t j = 0; j < m; ++j) {
             const auto& [a, wv] = d.terms[j];
             int64_t c = units[j].coef;
-            if (c == -1) {
-              // the division by -1 negates the coefficient and the constant
-              checked_mul(-1, a, "unify_lterm");
-              if (j == i) checked_mul(-1, d.constant, "unify_lterm");
-            }
+            // The division by -1 negates the coefficient and the constant;
+            // the builders keep a negation outside int64_t unfolded.
             exp e = cast::mk_bin_op(cast::bin_op::Mul, cast::mk_iconst(a), cast::mk_exp_var(wv));
             if (j == i) e = cast::mk_bin_op(cast::bin_op::Add, e, cast::mk_iconst(d.constant));
             e = cast::mk_bin_op(cast::bin_op::Div, e, cast::mk_iconst(c));
@@ -506,20 +457,18 @@ std::vector<usubst> unify_exp(const exp& e1, const exp& e2, const vars& bindable
           const auto& [c, v] = lt1.terms[0];
           int64_t k = lt1.constant;
           if (c == 1) {
-            exp rhs = checked_sub_exp(e2, cast::mk_iconst(k), "unify_exp");
+            exp rhs = cast::mk_bin_op(cast::bin_op::Sub, e2, cast::mk_iconst(k));
             return unify_var(v, rhs, bindable, u);
           }
           if (const auto* n = cast::as<cast::IConst>(e2)) {
             if (c == 0) return {};
-            int64_t diff = checked_sub(n->value, k, "unify_exp");
-            int64_t q;
-            if (c == -1) {
-              q = checked_mul(-1, diff, "unify_exp");
-            } else {
-              if (diff % c != 0) return {};
-              q = diff / c;
-            }
-            return unify_var(v, cast::mk_iconst(q), bindable, u);
+            // c * v + k = n solved exactly; a value of v outside int64_t
+            // cannot be written as a constant, so there is no binding.
+            const __int128 diff = static_cast<__int128>(n->value) - k;
+            if (diff % c != 0) return {};
+            const std::optional<int64_t> q = checked::narrow(diff / c);
+            if (!q) return {};
+            return unify_var(v, cast::mk_iconst(*q), bindable, u);
           }
         }
         if (const auto* l2 = cast::as<cast::LTerm>(e2))

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cast_fixture.h"
 #include "core/cast/defaults.h"
+#include "core/cast/subst.h"
 #include "core/cast/vars.h"
+#include "core/checked_int.h"
 #include "core/debug.h"
 #include "core/globals.h"
 #include "core/globals_report.h"
@@ -201,9 +205,15 @@ TEST(LinearTerms, ConversionAndArithmetic) {
   EXPECT_EQ(s.terms[0].v.type.kind, globals::typ_kind::Int);
   EXPECT_TRUE(mk_subt_lterm(s, s).terms.empty());
 
-  // Overflow wraps.
+  // No sum or product wraps: a number outside int64_t is an overflow.
   int64_t big = std::numeric_limits<int64_t>::max();
-  EXPECT_EQ(mk_add_lterm(lterm{{}, big}, lterm{{}, 1}).constant,
+  EXPECT_THROW(mk_add_lterm(lterm{{}, big}, lterm{{}, 1}), checked::Overflow);
+  EXPECT_THROW(mk_add_lterm(lterm{{{big, vi("x")}}, 0}, lterm{{{1, vi("x")}}, 0}),
+               checked::Overflow);
+  EXPECT_THROW(mk_mult_lterm(-1, lterm{{}, std::numeric_limits<int64_t>::min()}),
+               checked::Overflow);
+  EXPECT_THROW(mk_subt_lterm(lterm{{}, -2}, lterm{{}, big}), checked::Overflow);
+  EXPECT_EQ(mk_subt_lterm(lterm{{}, -1}, lterm{{}, big}).constant,
             std::numeric_limits<int64_t>::min());
 
   // A term without variables is an LTerm, never an IConst.
@@ -214,6 +224,134 @@ TEST(LinearTerms, ConversionAndArithmetic) {
   ASSERT_NE(z, nullptr);
   EXPECT_EQ(z->value, 0);
   EXPECT_SAME(exp_zero(), exp_zero());
+}
+
+// ---- integers are mathematical ----------------------------------------------------
+
+// The value of an expression of +, - and * over integer constants, linear
+// terms and variables, in 128-bit arithmetic: wide enough for every value
+// below, and sharing nothing with the builders it judges.
+__int128 value(const exp& e, const std::map<std::string, int64_t>& env) {
+  if (auto* c = as<IConst>(e)) return c->value;
+  if (auto* v = as<Var>(e)) return env.at(v->v.name);
+  if (auto* l = as<LTerm>(e)) {
+    __int128 s = l->lt.constant;
+    for (const auto& t : l->lt.terms) s += static_cast<__int128>(t.coef) * env.at(t.v.name);
+    return s;
+  }
+  auto* b = as<BinOp>(e);
+  if (b == nullptr) throw std::logic_error("value: not an arithmetic expression");
+  const __int128 x = value(b->lhs, env), y = value(b->rhs, env);
+  switch (b->op) {
+    case bin_op::Add:
+      return x + y;
+    case bin_op::Sub:
+      return x - y;
+    case bin_op::Mul:
+      return x * y;
+    case bin_op::Div:
+      break;
+  }
+  throw std::logic_error("value: division");
+}
+
+constexpr int64_t kC = 4611686018427387903;  // 2^62 - 1, the largest decimal literal
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+// x + c + c + c + c, folded the way the front end folds it: one operation
+// at a time, left to right.
+exp chain(const exp& first, bin_op op, int64_t k, int times) {
+  exp e = first;
+  for (int i = 0; i < times; ++i) e = mk_bin_op(op, e, C(k));
+  return e;
+}
+
+// Each result denotes the exact value of the operation: folded when that
+// value fits, kept as an operation when a fold would leave int64_t.
+TEST(BinOp, FoldsExactlyOrNotAtAll) {
+  struct Case {
+    const char* name;
+    exp e;          // what the builders made
+    __int128 want;  // its value under x = 1, y = -3, mathematically
+    bool folded;    // a single linear term (or variable)
+  };
+  const __int128 c = kC;
+  const std::vector<Case> cases = {
+      {"c + c fits", mk_bin_op(bin_op::Add, C(kC), C(kC)), 2 * c, true},
+      {"x + c + c + c + c", chain(X("x"), bin_op::Add, kC, 4), 1 + 4 * c, false},
+      {"x - c - c - c", chain(X("x"), bin_op::Sub, kC, 3), 1 - 3 * c, false},
+      {"x + c + c stays folded", chain(X("x"), bin_op::Add, kC, 2), 1 + 2 * c, true},
+      {"max + 1", mk_bin_op(bin_op::Add, C(kMax), C(1)), static_cast<__int128>(kMax) + 1, false},
+      {"min - 1", mk_bin_op(bin_op::Sub, C(kMin), C(1)), static_cast<__int128>(kMin) - 1, false},
+      {"0 - min", mk_bin_op(bin_op::Sub, C(0), C(kMin)), -static_cast<__int128>(kMin), false},
+      {"-1 - max is min", mk_bin_op(bin_op::Sub, C(-1), C(kMax)), kMin, true},
+      {"3 * c", mk_bin_op(bin_op::Mul, C(3), C(kC)), 3 * c, false},
+      {"4 * x + 4 with x scaled by c",
+       mk_bin_op(bin_op::Add, mk_bin_op(bin_op::Mul, C(4), mk_bin_op(bin_op::Mul, C(kC), X("x"))),
+                 C(4)),
+       4 * c + 4, false},
+      {"min * -1 of a term", mk_bin_op(bin_op::Mul, C(-1), mk_bin_op(bin_op::Mul, C(kMin), X("x"))),
+       -static_cast<__int128>(kMin), false},
+      // (x + min) / -1 is max at x = 1, but its constant -min is not a number
+      {"x + min divided by -1",
+       mk_bin_op(bin_op::Div, mk_bin_op(bin_op::Add, X("x"), C(kMin)), C(-1)),
+       -(1 + static_cast<__int128>(kMin)), false},
+      {"overflowed part plus more terms",
+       mk_bin_op(bin_op::Sub, chain(X("x"), bin_op::Add, kC, 3),
+                 mk_bin_op(bin_op::Mul, C(2), X("y"))),
+       1 + 3 * c + 6, false},
+      {"an overflowed part cancelled",
+       mk_bin_op(bin_op::Sub, chain(X("x"), bin_op::Add, kC, 3), chain(X("x"), bin_op::Add, kC, 3)),
+       0, false},
+  };
+  const std::map<std::string, int64_t> env = {{"x", 1}, {"y", -3}};
+  for (const Case& k : cases) {
+    EXPECT_TRUE(value(k.e, env) == k.want) << k.name << ": " << pr_e(k.e);
+    EXPECT_EQ(is<LTerm>(k.e) || is<Var>(k.e), k.folded) << k.name << ": " << pr_e(k.e);
+  }
+}
+
+// The linear part of an operation that cannot be folded is none: the
+// operation is the residue, whole.
+TEST(LinearTerms, AnOverflowingOperationIsAResidue) {
+  exp big = raw_e(BinOp{bin_op::Add, C(kMax), X("x"), {}});
+  exp e = raw_e(BinOp{bin_op::Add, big, C(1), {}});
+  auto [lt, res] = convert_exp_to_lterm(e);
+  EXPECT_TRUE(lt.terms.empty());
+  EXPECT_EQ(lt.constant, 0);
+  ASSERT_TRUE(res.has_value());
+  EXPECT_SAME(*res, e);
+  // Its parts that fit still fold around it.
+  auto [lt2, res2] = convert_exp_to_lterm(raw_e(BinOp{bin_op::Add, e, X("y"), {}}));
+  EXPECT_EQ(pr_lt(lt2), "y");
+  ASSERT_TRUE(res2.has_value());
+  EXPECT_SAME(*res2, e);
+}
+
+// Substitution folds through the same builders: a value put into a linear
+// term never wraps.
+TEST(BinOp, SubstitutionFoldsExactly) {
+  const exp three_x = mk_bin_op(bin_op::Mul, C(3), X("x"));
+  const exp four_x_plus_4 = mk_bin_op(bin_op::Add, mk_bin_op(bin_op::Mul, C(4), X("x")), C(4));
+  const std::map<std::string, int64_t> none;
+  const __int128 c = kC;
+  struct Case {
+    exp e;
+    int64_t x;
+    __int128 want;
+  };
+  const std::vector<Case> cases = {
+      {three_x, kC, 3 * c},
+      {three_x, -kC, -3 * c},
+      {four_x_plus_4, kC, 4 * c + 4},
+      {four_x_plus_4, -kC - 1, -4 * (c + 1) + 4},
+      {three_x, 5, 15},
+  };
+  for (const Case& k : cases) {
+    exp r = subst_exp({{vi("x"), C(k.x)}}, k.e);
+    EXPECT_TRUE(value(r, none) == k.want) << pr_e(k.e) << " at x = " << k.x << ": " << pr_e(r);
+  }
 }
 
 TEST(Tracing, TracedBuildersShowTheirInputsAndResults) {

@@ -125,7 +125,7 @@ TEST(Lexer, TokenSequences) {
 
 TEST(Lexer, IntegerValues) {
   struct Case {
-    const char* text;
+    std::string text;
     int64_t value;
   };
   const Case cases[] = {
@@ -135,10 +135,12 @@ TEST(Lexer, IntegerValues) {
       {"0o17", 15},
       {"0b101", 5},
       {"4611686018427387903", 4611686018427387903},
-      // other bases reach 2^63 - 1; the upper half reads as negative numbers
+      // other bases reach 2^63 - 1, each literal the number it writes
       {"0x3fffffffffffffff", 4611686018427387903},
-      {"0x4000000000000000", -4611686018427387904},
-      {"0x7fffffffffffffff", -1},
+      {"0x4000000000000000", 4611686018427387904},
+      {"0x7fffffffffffffff", 9223372036854775807},
+      {"0o777777777777777777777", 9223372036854775807},
+      {"0b1" + std::string(62, '0'), 4611686018427387904},
   };
   for (const auto& c : cases) {
     Scan s = scan(c.text);
@@ -171,6 +173,10 @@ TEST(Lexer, ErrorsWithTheirLocations) {
        "Integer literal exceeds the range of representable integers of type int64", "1:0-1:20"},
       {"0x8000000000000000n",
        "Integer literal exceeds the range of representable integers of type nativeint", "1:0-1:19"},
+      {"0o1000000000000000000000",
+       "Integer literal exceeds the range of representable integers of type int", "1:0-1:24"},
+      {"99999999999999999999999",
+       "Integer literal exceeds the range of representable integers of type int", "1:0-1:23"},
       {"x \"abc\ndef", "String literal not terminated", "1:2-2:3"},
       // from the start of the token before the comment to the end of the input
       {"ab /* x", "Comment not terminated", "1:0-1:7"},

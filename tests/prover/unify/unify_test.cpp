@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <stdexcept>
 
 #include "proof/counters.h"
 #include "prover/program_fixture.h"
@@ -186,24 +188,69 @@ TEST(UnifyLterm, OneCandidatePerUnitTermEachTakingTheConstant) {
                   .empty());
 }
 
-TEST(UnifyExp, CoefficientOverflowIsASystemFailure) {
+// The value of an arithmetic expression in 128-bit arithmetic (a division
+// only where it is exact), the oracle for the bindings below.
+__int128 value(const cast::exp& e, const std::map<std::string, int64_t>& env) {
+  if (auto* c = cast::as<cast::IConst>(e)) return c->value;
+  if (auto* v = cast::as<cast::Var>(e)) return env.at(v->v.name);
+  if (auto* l = cast::as<cast::LTerm>(e)) {
+    __int128 s = l->lt.constant;
+    for (const auto& t : l->lt.terms) s += static_cast<__int128>(t.coef) * env.at(t.v.name);
+    return s;
+  }
+  auto* b = cast::as<cast::BinOp>(e);
+  if (b == nullptr) throw std::logic_error("value: not arithmetic");
+  const __int128 x = value(b->lhs, env), y = value(b->rhs, env);
+  switch (b->op) {
+    case cast::bin_op::Add:
+      return x + y;
+    case cast::bin_op::Sub:
+      return x - y;
+    case cast::bin_op::Mul:
+      return x * y;
+    case cast::bin_op::Div:
+      if (y == 0 || x % y != 0) throw std::logic_error("value: inexact division");
+      return x / y;
+  }
+  throw std::logic_error("value: unknown operator");
+}
+
+// Coefficients and constants at the ends of int64_t: every binding found
+// solves the equation exactly (a value outside int64_t stays an unfolded
+// operation), and where no binding can be written there is none; nothing
+// wraps into a binding that solves another equation.
+TEST(UnifyExp, BindingsAreExactNearTheEndsOfTheRange) {
   struct Case {
     const char* name;
     cast::exp e1;
     cast::exp e2;
+    bool some;  // a binding exists that can be written
   };
   vector<Case> cases = {
-      {"x + min against 1", lt({{1, "x"}}, kMin), k(1)},
-      {"2x + 1 against min", lt({{2, "x"}}, 1), k(kMin)},
-      {"-x against min", lt({{-1, "x"}}, 0), k(kMin)},
-      {"difference of constants", lt({{1, "x"}, {1, "y"}}, -1), lt({{1, "a"}, {1, "b"}}, kMax)},
+      {"x + min against 1", lt({{1, "x"}}, kMin), k(1), true},
+      {"2x + 1 against min: no integer solution", lt({{2, "x"}}, 1), k(kMin), false},
+      {"-x against min: x = 2^63 is no constant", lt({{-1, "x"}}, 0), k(kMin), false},
+      {"2x against max - 1", lt({{2, "x"}}, 0), k(kMax - 1), true},
+      {"-2x + min against min + 2", lt({{-2, "x"}}, kMin), k(kMin + 2), true},
+      {"difference of constants", lt({{1, "x"}, {1, "y"}}, -1), lt({{1, "a"}, {1, "b"}}, kMax),
+       false},
       {"division by -1 of the constant", lt({{-1, "x"}, {1, "y"}}, 0),
-       lt({{1, "a"}, {1, "b"}}, kMin)},
-      {"solving for a unit variable", lt({{1, "x"}, {-1, "y"}}, kMin), iv("t")},
+       lt({{1, "a"}, {1, "b"}}, kMin), true},
+      {"solving for a unit variable", lt({{1, "x"}, {-1, "y"}}, kMin), iv("t"), true},
   };
-  for (const auto& c : cases)
-    EXPECT_THROW(unify::unify_exp(c.e1, c.e2, vs({"x", "y"}), usubst{}), globals::InvalidArgument)
-        << c.name;
+  // Values of the variables left free by the bindings; x and y keep theirs
+  // only where they are not bound.
+  const std::map<std::string, int64_t> base = {{"a", 3}, {"b", -5}, {"t", 7}, {"x", 11}, {"y", 13}};
+  for (const auto& c : cases) {
+    auto r = unify::unify_exp(c.e1, c.e2, vs({"x", "y"}), usubst{});
+    EXPECT_EQ(!r.empty(), c.some) << c.name;
+    for (const usubst& u : r) {
+      std::map<std::string, int64_t> env = base;
+      cast::exp solved = cast::subst_exp(u.correct_ssts, c.e1);
+      EXPECT_TRUE(value(solved, env) == value(c.e2, env))
+          << c.name << ": " << pe(c.e1) << " with " << unify::pr_usubst(u);
+    }
+  }
 }
 
 // ---- atoms ---------------------------------------------------------------------------------------

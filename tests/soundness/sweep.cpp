@@ -329,10 +329,17 @@ SweepReport run_sweep(const SweepOptions& o) {
   std::mutex out_mu;
   static const VariantStyle styles[] = {VariantStyle::Minted, VariantStyle::Bound, VariantStyle::Shuffled};
 
+  auto out_of_time = [&] {
+    return o.max_seconds > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > o.max_seconds;
+  };
+  std::atomic<long> started{0};
   auto work = [&] {
     for (;;) {
+      if (out_of_time()) return;
       const size_t i = next++;
       if (i >= items.size()) return;
+      ++started;
       const auto [frag, first] = items[i];
       const GeneratedProgram gp = generate_program(*frag, o.seed, first, per_file);
       const std::string stem = rep.dir + "/" + frag->name + "-" + std::to_string(first);
@@ -479,6 +486,8 @@ SweepReport run_sweep(const SweepOptions& o) {
   std::vector<std::thread> pool;
   for (int t = 0; t < std::max(1, o.jobs); ++t) pool.emplace_back(work);
   for (std::thread& t : pool) t.join();
+  rep.files_planned = static_cast<long>(items.size());
+  rep.files_run = started;
 
   if (o.copy_prover) {
     std::error_code ec;

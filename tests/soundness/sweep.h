@@ -98,6 +98,9 @@ struct SweepOptions {
   // search confirms.
   SearchBounds deep_bounds{7, 400000, 20000000};
   long only_index = -1;  // run just the program holding this check index of each fragment
+  // Start no program file after this many seconds (0: no limit); the files
+  // run are always the first ones, so the report is that of fewer checks.
+  double max_seconds = 0;
   std::ostream* progress = nullptr;
 };
 
@@ -142,6 +145,7 @@ struct SweepReport {
   std::map<std::string, std::map<std::string, Tally>> tally;  // fragment -> mode -> counts
   std::map<std::string, std::map<std::string, long>> wrong_kinds;  // mode -> kind -> count
   double seconds = 0;
+  long files_planned = 0, files_run = 0;
   long wrong() const;
   long errors() const;
   long flips() const;

@@ -28,6 +28,7 @@ const char* kUsage =
     "                   did not reach count as Unknown (default 4)\n"
     "  --cells N        largest heap of the counter-model search (default 5; an unconfirmed\n"
     "                   Invalid is searched again with two more)\n"
+    "  --max-seconds S  start no program file after S seconds; the report covers the files run\n"
     "  --index I        only the program holding the I-th check of each fragment (to replay one)\n"
     "  --show-wrong     print each wrong answer: program file, entailment, counter-model\n"
     "  --dir DIR        write the program files there (default: a fresh temporary folder)\n"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         o.deep_bounds.max_cells = std::max(o.deep_bounds.max_cells, o.bounds.max_cells + 2);
       }
       else if (a == "--index") o.only_index = number(a, value());
+      else if (a == "--max-seconds") o.max_seconds = static_cast<double>(number(a, value()));
       else if (a == "--show-wrong") show = true;
       else if (a == "--dir") o.dir = value();
       else if (a == "--keep") o.keep = true;
@@ -140,8 +142,17 @@ int main(int argc, char** argv) {
             << r.checks.size() << " checks, " << answers << " answers in " << static_cast<long>(r.seconds)
             << " s: " << r.wrong() << " wrong answers, " << r.flips() << " flips, " << r.errors() << " errors";
   if (!r.dir.empty()) std::cout << "; program files in " << r.dir;
-  std::cout << "\nreplay: soundness_sweep --seed " << o.seed << " --checks " << o.checks << " --per-file "
+  const long checks_run = static_cast<long>(r.checks.size());
+  if (r.files_run < r.files_planned)
+    std::cout << "\nstopped by --max-seconds: " << r.files_run << " of " << r.files_planned
+              << " program files run, the first " << checks_run << " checks";
+  std::cout << "\nreplay: soundness_sweep --seed " << o.seed << " --checks "
+            << (r.files_run < r.files_planned ? checks_run : o.checks) << " --per-file "
             << o.per_file << " --variants " << o.variants;
+  if (!o.modes.empty()) {
+    std::cout << " --modes ";
+    for (size_t i = 0; i < o.modes.size(); ++i) std::cout << (i ? "," : "") << o.modes[i];
+  }
   if (!o.fragments.empty()) {
     std::cout << " --fragments ";
     for (size_t i = 0; i < o.fragments.size(); ++i) std::cout << (i ? "," : "") << o.fragments[i];

@@ -98,6 +98,7 @@ Fragment with_minted_names(const Fragment& base) {
   f.name = base.name + "-names";
   f.shuffle_names = true;
   f.shadow_percent = 50;
+  f.reuse_bound_name = true;
   std::set<std::string> taken;
   for (const auto& [t, ns] : base.names) taken.insert(ns.begin(), ns.end());
   for (const DataDecl& d : base.prog.datas) taken.insert(d.name);
@@ -765,8 +766,15 @@ struct Builder {
     std::vector<std::string> fv = free_vars(r);
     if (fv.empty()) return false;
     const std::string v = rng.pick(fv);
-    const std::string n = bound_name(type_of(v), fv, v, true);
-    bool all = rng.chance(70), any = false;
+    std::string n;
+    bool all = false, any = false;
+    if (F.reuse_bound_name) {
+      all = rng.chance(70);
+      n = all && rng.chance(50) ? v : bound_name(type_of(v), fv, v, true);
+    } else {
+      n = bound_name(type_of(v), fv, v, true);
+      all = rng.chance(70);
+    }
     for (Term* t : terms_where(r, [&](const Term& t) {
            return t.kind == Term::Kind::Var && t.name == v;
          }))
@@ -1237,9 +1245,13 @@ struct Renamer {
       return m;
     }
     for (const std::string& v : vars) {
+      // Only bare names shadow: a quantifier over a numbered name that is
+      // free elsewhere is refused outright by the prover ("shadowing
+      // variable ... must be renamed"), which would end the whole file; the
+      // generated checks meet that case, and the variants look for answers.
       std::vector<std::string> sh;
       for (const std::string& n : shadow)
-        if (!avoid.count(n)) sh.push_back(n);
+        if (!avoid.count(n) && n.find('_') == std::string::npos) sh.push_back(n);
       std::string n;
       if (!sh.empty() && rng.chance(15)) n = rng.pick(sh);
       for (size_t k = 0; n.empty() && k < pool.size(); ++k)

@@ -37,6 +37,10 @@ struct Fragment {
   std::vector<std::string> bound_names;
   // How often a new existential takes a name free on the other side.
   int shadow_percent = 25;
+  // An existential that replaces every occurrence of a variable on the right
+  // may keep its name, shadowing the same variable free on the left:
+  // `u -> node{y} |- (exists u. ...)`, which a reader must rename.
+  bool reuse_bound_name = false;
   // Share of checks built from one lemma's instance.
   int lemma_percent = 0;
   // Integer constants drawn besides the small ones, and the share of checks

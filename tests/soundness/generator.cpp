@@ -1236,7 +1236,8 @@ struct Renamer {
   VariantStyle style;
   std::vector<std::string> pool;  // candidate names, in order of preference
 
-  // A new name for each of `vars`, all distinct, none in `avoid`.
+  // A new name for each of `vars`, all distinct, none in `avoid`; one of
+  // `shadow` (names free on the other side only) now and then.
   std::map<std::string, std::string> fresh(const std::vector<std::string>& vars, std::set<std::string> avoid,
                                            const std::vector<std::string>& shadow) {
     std::map<std::string, std::string> m;
@@ -1244,6 +1245,7 @@ struct Renamer {
       for (const std::string& v : vars) m[v] = v;
       return m;
     }
+    std::set<std::string> taken;  // by the names given here
     for (const std::string& v : vars) {
       // Only bare names shadow: a quantifier over a numbered name that is
       // free elsewhere is refused outright by the prover ("shadowing
@@ -1251,14 +1253,15 @@ struct Renamer {
       // generated checks meet that case, and the variants look for answers.
       std::vector<std::string> sh;
       for (const std::string& n : shadow)
-        if (!avoid.count(n) && n.find('_') == std::string::npos) sh.push_back(n);
+        if (!taken.count(n) && n.find('_') == std::string::npos) sh.push_back(n);
       std::string n;
       if (!sh.empty() && rng.chance(15)) n = rng.pick(sh);
       for (size_t k = 0; n.empty() && k < pool.size(); ++k)
-        if (!avoid.count(pool[k])) n = pool[k];
+        if (!avoid.count(pool[k]) && !taken.count(pool[k])) n = pool[k];
       for (int k = 1; n.empty(); ++k)
-        if (!avoid.count("v_" + std::to_string(k))) n = "v_" + std::to_string(k);
-      avoid.insert(n);
+        if (!avoid.count("v_" + std::to_string(k)) && !taken.count("v_" + std::to_string(k)))
+          n = "v_" + std::to_string(k);
+      taken.insert(n);
       m[v] = n;
     }
     return m;
@@ -1273,11 +1276,14 @@ struct Renamer {
   // names that no free variable of the side has; then its parts reordered.
   Formula side(const Formula& f, const std::map<std::string, std::string>& free_map,
                const std::vector<std::string>& other_free) {
-    std::set<std::string> avoid;
-    for (const std::string& v : free_vars(f)) avoid.insert(free_map.at(v));
+    std::set<std::string> own, avoid;
+    for (const std::string& v : free_vars(f)) own.insert(free_map.at(v));
+    // A name free on the other side is taken on purpose only: by chance it
+    // would mostly be a numbered one, which ends the file (see `fresh`).
+    for (const auto& [from, to] : free_map) avoid.insert(to);
     std::vector<std::string> shadow;
     for (const std::string& v : other_free)
-      if (!avoid.count(v)) shadow.push_back(v);
+      if (!own.count(v)) shadow.push_back(v);
     std::map<std::string, std::string> m = free_map;
     for (const auto& [from, to] : fresh(f.exists, avoid, shadow)) m[from] = to;
     Formula r;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -47,16 +48,81 @@ const char* kLsi = "pred lsi(x, y) := emp & x = y \\/ (exists u. x -> node{u} * 
 
 Fragment make(const std::string& name, const std::string& header,
               std::map<std::string, std::vector<std::string>> names, std::vector<std::string> preds,
-              std::vector<std::string> cells, std::vector<std::vector<std::string>> siblings = {}) {
+              std::vector<std::string> cells, std::vector<std::vector<std::string>> siblings = {},
+              const std::string& lemmas = "") {
   Fragment f;
   f.name = name;
-  f.header = header;
-  f.prog = parse_program(header);
+  f.decls = header;
+  f.header = header + lemmas;
+  f.prog = parse_program(f.header);
+  f.lemmas = f.prog.lemmas;
   f.types = infer_types(f.prog);
   f.names = std::move(names);
   f.preds = std::move(preds);
   f.cells = std::move(cells);
   f.siblings = std::move(siblings);
+  return f;
+}
+
+// The names the prover mints for a definition's variables: the name, "_",
+// a number. Unfolding `exists u. ...` makes u_1, u_2, ...; the reader makes
+// fv_N and anon_N.
+std::vector<std::string> minted(const std::vector<std::string>& bases, const std::vector<int>& numbers) {
+  std::vector<std::string> out;
+  for (const std::string& b : bases)
+    for (int k : numbers) out.push_back(b + "_" + std::to_string(k));
+  return out;
+}
+
+// The bound names and parameters of a fragment's definitions.
+std::vector<std::string> definition_names(const Program& p) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& n) {
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+  };
+  for (const PredDef& d : p.preds) {
+    for (const Param& q : d.params) add(q.name);
+    for (const Formula& c : d.cases)
+      for (const std::string& v : c.exists) add(v);
+  }
+  return out;
+}
+
+// `base` with its free names drawn from pools that mix its own names with the
+// definitions' bound names and parameters, bare and with a number, and with
+// the reader's fv_N and anon_N, each check in a fresh order; new existentials
+// take such names as well, and shadow a name free on the other side more
+// often. A prover whose fresh names can meet the input's shows it here.
+Fragment with_minted_names(const Fragment& base) {
+  Fragment f = base;
+  f.name = base.name + "-names";
+  f.shuffle_names = true;
+  f.shadow_percent = 50;
+  f.reuse_bound_name = true;
+  std::set<std::string> taken;
+  for (const auto& [t, ns] : base.names) taken.insert(ns.begin(), ns.end());
+  for (const DataDecl& d : base.prog.datas) taken.insert(d.name);
+  for (const PredDef& d : base.prog.preds) taken.insert(d.name);
+  // Candidates, dealt out to the types in turn so that no name has two types.
+  std::vector<std::string> cand;
+  for (const std::string& n : definition_names(base.prog)) {
+    cand.push_back(n);
+    for (const std::string& m : minted({n}, {1, 2, 3})) cand.push_back(m);
+  }
+  for (const auto& [t, ns] : base.names)
+    for (const std::string& m : minted({ns.front()}, {1, 3})) cand.push_back(m);
+  for (const std::string& m : minted({"fv", "anon"}, {1, 2, 3})) cand.push_back(m);
+  std::vector<std::string> types;
+  for (const auto& [t, ns] : base.names) types.push_back(t);
+  size_t turn = 0;
+  for (const std::string& n : cand) {
+    if (taken.count(n)) continue;
+    taken.insert(n);
+    const std::string& t = types[turn++ % types.size()];
+    // Half of the candidates become free names, the other half bound ones.
+    if (turn % 2) f.names[t].push_back(n);
+    else f.bound_names.push_back(n);
+  }
   return f;
 }
 
@@ -125,6 +191,65 @@ std::vector<Fragment> build_fragments() {
                         "pred cell(x, y) := x -> node{y};\n",
                     {{"node", {"x", "y", "z", "w", "v"}}, {"int", {"n", "m"}}},
                     {"maybe", "either", "one", "opt", "cell"}, {"node"}, {{"either", "cell"}}));
+  // The fragments above keep the checks their seeds always gave; those below
+  // aim at names, lemmas and large integers.
+  for (const char* base : {"ls", "lsn", "dll", "tree", "sls"}) {
+    const Fragment* b = nullptr;
+    for (const Fragment& f : fs)
+      if (f.name == base) b = &f;
+    fs.push_back(with_minted_names(*b));
+  }
+  // Lemmas with pure premises, each valid by an argument given beside it (and
+  // confirmed by the reference semantics within its bounds before a sweep
+  // uses it). Checks are mostly built from one lemma's instance, its premise
+  // kept, dropped, turned round or made stronger.
+  fs.push_back(make("lemma-val",
+                    "data vnode { vnode next; int val; };\n"
+                    "pred allv(x, y, v: int) := emp & x = y"
+                    " \\/ (exists u. x -> vnode{u, v} * allv(u, y, v) & x != y);\n"
+                    "pred geq(x, y, v: int) := emp & x = y"
+                    " \\/ (exists u, w. x -> vnode{u, w} * geq(u, y, v) & w >= v & x != y);\n",
+                    {{"vnode", {"x", "y", "z", "w"}}, {"int", {"n", "m", "k", "j"}}}, {"allv", "geq", "geq"},
+                    {"vnode"}, {{"allv", "geq"}},
+                    // Every cell holds a >= b, and the segment's own disequalities are the same.
+                    "lemma A1: allv(r, null, a) & a >= b & r != null |- geq(r, null, b);\n"
+                    // Every cell holds at least a >= b.
+                    "lemma A2: geq(r, s, a) & a >= b |- geq(r, s, b);\n"
+                    "lemma A3: allv(r, s, a) & a >= b |- geq(r, s, b);\n"
+                    // One path to null; every cell on it is allocated, so not null.
+                    "lemma A4: geq(x, y, a) * geq(y, null, a) |- geq(x, null, a);\n"
+                    // A segment that does not start at its end is its recursive case.
+                    "lemma A5: allv(r, s, a) & r != s |- (exists u. r -> vnode{u, a} * allv(u, s, a));\n"));
+  fs.back().lemma_percent = 65;
+  fs.push_back(make("lemma-ls",
+                    std::string(kNode) + kLs +
+                        "pred lsn(x, y, n: int) := emp & x = y & n = 0"
+                        " \\/ (exists u. x -> node{u} * lsn(u, y, n - 1) & n > 0);\n",
+                    {{"node", {"x", "y", "z", "w"}}, {"int", {"n", "m", "k"}}}, {"ls", "lsn", "lsn"}, {"node"},
+                    {},
+                    // One path from x to null; every address on it is allocated.
+                    "lemma S1: ls(x, y) * ls(y, null) |- ls(x, null);\n"
+                    // A path of n cells and one of m cells after it: n + m cells.
+                    "lemma S2: lsn(x, y, n) * lsn(y, z, m) |- lsn(x, z, n + m);\n"
+                    // n >= 1 rules the empty case out; the rest is a path to null.
+                    "lemma S3: lsn(x, null, n) & n >= 1 |- (exists u. x -> node{u} * ls(u, null));\n"
+                    // Exactly one cell.
+                    "lemma S4: lsn(x, y, n) & n >= 1 & n <= 1 |- x -> node{y};\n"
+                    "lemma S5: ls(x, y) & x != y |- (exists u. x -> node{u} * ls(u, y));\n"));
+  fs.back().lemma_percent = 65;
+  // Constants near 2^62 whose sums pass 2^63: the integers are mathematical,
+  // so nothing may wrap.
+  fs.push_back(make("bigint",
+                    "data vnode { vnode next; int val; };\n"
+                    "pred sls(x, y, v: int) := emp & x = y"
+                    " \\/ (exists u, w. x -> vnode{u, w} * sls(u, y, w) & w >= v);\n"
+                    "pred cnt(x, y, n: int) := emp & x = y & n = 0"
+                    " \\/ (exists u, w. x -> vnode{u, w} * cnt(u, y, n - 1) & n > 0);\n",
+                    {{"vnode", {"x", "y", "z", "w"}}, {"int", {"n", "m", "k", "j"}}}, {"sls", "cnt"}, {"vnode"}));
+  // The language's literals stop at 2^62 - 1; three of these pass 2^63.
+  fs.back().big_constants = {4611686018427387903L, 4611686018427387902L, 4611686018427387901L,
+                             3458764513820540928L, 2305843009213693952L, 4611686018427387000L};
+  fs.back().arith_percent = 55;
   return fs;
 }
 
@@ -132,7 +257,7 @@ std::vector<Fragment> build_fragments() {
 
 struct Linear {
   std::vector<std::pair<std::string, long>> vars;
-  long c = 0;
+  Int c = 0;
   bool null = false;
 };
 
@@ -147,7 +272,7 @@ void linear(const Term& t, long k, Linear& out) {
       out.vars.emplace_back(t.name, k);
       return;
     }
-    case Term::Kind::Num: out.c += k * t.num; return;
+    case Term::Kind::Num: out.c += static_cast<Int>(k) * t.num; return;
     case Term::Kind::Null: out.null = true; return;
     case Term::Kind::Add:
       linear(t.kids[0], k, out);
@@ -160,7 +285,11 @@ void linear(const Term& t, long k, Linear& out) {
   }
 }
 
+// The largest integer literal the language reads: 2^62 - 1.
+constexpr long kLitMax = 4611686018427387903L;
+
 // The same value as a sum of variables and one constant, `x + 1 - 1` as `x`.
+// A constant past the largest literal is written as a sum of literals.
 Term normalize(const Term& t) {
   if (t.kind == Term::Kind::Var || t.kind == Term::Kind::Num || t.kind == Term::Kind::Null) return t;
   Linear l;
@@ -170,9 +299,15 @@ Term normalize(const Term& t) {
     for (long i = 0; i < co; ++i) acc = acc ? Term::add(*acc, Term::var(n)) : Term::var(n);
   for (auto& [n, co] : l.vars)
     for (long i = 0; i > co; --i) acc = Term::sub(acc ? *acc : Term::number(0), Term::var(n));
-  if (!acc) return Term::number(l.c);
-  if (l.c > 0) return Term::add(*acc, Term::number(l.c));
-  if (l.c < 0) return Term::sub(*acc, Term::number(-l.c));
+  Int c = l.c;
+  while (c > kLitMax || c < -kLitMax) {
+    const long part = c > 0 ? kLitMax : -kLitMax;
+    acc = acc ? Term::add(*acc, Term::number(part)) : Term::number(part);
+    c -= part;
+  }
+  if (!acc) return Term::number(static_cast<long>(c));
+  if (c > 0) return Term::add(*acc, Term::number(static_cast<long>(c)));
+  if (c < 0) return Term::sub(*acc, Term::number(static_cast<long>(-c)));
   return *acc;
 }
 
@@ -183,7 +318,7 @@ bool ground(const Term& t) {
   return true;
 }
 
-long value(const Term& t) {
+Int value(const Term& t) {
   Linear l;
   linear(t, 1, l);
   return l.c;
@@ -203,7 +338,7 @@ Term subst(const Term& t, const std::map<std::string, Term>& m) {
 // 0 otherwise (as far as can be seen from its shape alone).
 int decided(const PureAtom& p) {
   if (ground(p.lhs) && ground(p.rhs)) {
-    long a = value(p.lhs), b = value(p.rhs);
+    Int a = value(p.lhs), b = value(p.rhs);
     bool r = false;
     switch (p.rel) {
       case Rel::Eq: r = a == b; break;
@@ -247,10 +382,38 @@ std::vector<Term*> terms_where(Formula& f, Keep&& keep) {
 // ---------------------------------------------------------------- building one check
 
 struct Builder {
-  Builder(const Fragment& f, Rng& r) : F(f), rng(r) {}
+  Builder(const Fragment& f, Rng& r) : F(f), rng(r), names(f.names) {
+    if (F.shuffle_names)
+      for (auto& [t, ns] : names) shuffle(ns);
+  }
   const Fragment& F;
   Rng& rng;
+  // The fragment's free names, in this check's order.
+  std::map<std::string, std::vector<std::string>> names;
+  // Names given to existentials: never drawn as free names afterwards.
+  std::set<std::string> reserved;
   size_t max_free = 6;
+
+  template <class T>
+  void shuffle(std::vector<T>& v) {
+    for (size_t k = v.size(); k > 1; --k) std::swap(v[k - 1], v[static_cast<size_t>(rng.below(static_cast<long>(k)))]);
+  }
+
+  // A name for a new existential: l1, l2, ... (r1, ... on the right), or in
+  // fragments with bound names one of those that is not in use.
+  std::string new_bound(bool right, const std::string& type) {
+    std::string n;
+    if (!F.bound_names.empty()) {
+      std::vector<std::string> cand;
+      for (const std::string& b : F.bound_names)
+        if (!free_type.count(b) && !reserved.count(b) && !ex_type.count(b)) cand.push_back(b);
+      if (!cand.empty()) n = rng.pick(cand);
+    }
+    if (n.empty()) n = (right ? "r" : "l") + std::to_string(right ? next_r++ : next_l++);
+    reserved.insert(n);
+    ex_type[n] = type;
+    return n;
+  }
   std::map<std::string, std::string> free_type;  // free variables in use
   std::map<std::string, std::string> ex_type;    // existentials of either side
   int next_l = 1, next_r = 1;
@@ -259,26 +422,26 @@ struct Builder {
 
   std::vector<std::string> ptr_types() const {
     std::vector<std::string> r;
-    for (const auto& [t, ns] : F.names)
+    for (const auto& [t, ns] : names)
       if (t != "int") r.push_back(t);
     return r;
   }
-  bool has_ints() const { return F.names.count("int") > 0; }
+  bool has_ints() const { return names.count("int") > 0; }
 
   std::string type_of(const std::string& v) const {
     auto it = free_type.find(v);
     if (it != free_type.end()) return it->second;
     auto e = ex_type.find(v);
     if (e != ex_type.end()) return e->second;
-    for (const auto& [t, ns] : F.names)
+    for (const auto& [t, ns] : names)
       if (std::find(ns.begin(), ns.end(), v) != ns.end()) return t;
     return "";
   }
 
   std::string fresh_free(const std::string& type) {
-    if (free_type.size() >= max_free || !F.names.count(type)) return "";
-    for (const std::string& n : F.names.at(type))
-      if (!free_type.count(n)) {
+    if (free_type.size() >= max_free || !names.count(type)) return "";
+    for (const std::string& n : names.at(type))
+      if (!free_type.count(n) && !reserved.count(n)) {
         free_type[n] = type;
         return n;
       }
@@ -296,6 +459,12 @@ struct Builder {
   }
 
   Term random_term(const std::string& type) {
+    if (type == "int" && !F.big_constants.empty() && rng.chance(45)) {
+      const long c = rng.pick(F.big_constants);
+      std::string v = has_ints() && rng.chance(50) ? any_free("int") : "";
+      if (v.empty()) return rng.chance(25) ? Term::sub(Term::number(0), Term::number(c)) : Term::number(c);
+      return rng.chance(50) ? Term::add(Term::var(v), Term::number(c)) : Term::sub(Term::var(v), Term::number(c));
+    }
     if (type == "int") {
       long r = rng.below(100);
       std::string v = has_ints() ? any_free("int") : "";
@@ -491,8 +660,7 @@ struct Builder {
           if (!have.empty()) n = rng.pick(have);
         }
         if (n.empty()) {
-          n = (left ? "l" : "r") + std::to_string(left ? next_l++ : next_r++);
-          ex_type[n] = t;
+          n = new_bound(!left, t);
           new_ex.push_back(n);
         }
         m[v] = Term::var(n);
@@ -582,16 +750,14 @@ struct Builder {
   // meaning: a reader that confuses the two gets a different entailment.
   std::string bound_name(const std::string& type, const std::vector<std::string>& taken, const std::string& v,
                          bool right) {
-    if (rng.chance(25) && F.names.count(type)) {
+    if (rng.chance(F.shadow_percent) && names.count(type)) {
       std::vector<std::string> cand;
-      for (const std::string& n : F.names.at(type))
+      for (const std::string& n : names.at(type))
         if (n != v && std::find(taken.begin(), taken.end(), n) == taken.end() && free_type.count(n))
           cand.push_back(n);
       if (!cand.empty()) return rng.pick(cand);
     }
-    const std::string n = (right ? "r" : "l") + std::to_string(right ? next_r++ : next_l++);
-    ex_type[n] = type;
-    return n;
+    return new_bound(right, type);
   }
 
   // Some occurrences of a free variable of the right side become an
@@ -600,8 +766,15 @@ struct Builder {
     std::vector<std::string> fv = free_vars(r);
     if (fv.empty()) return false;
     const std::string v = rng.pick(fv);
-    const std::string n = bound_name(type_of(v), fv, v, true);
-    bool all = rng.chance(70), any = false;
+    std::string n;
+    bool all = false, any = false;
+    if (F.reuse_bound_name) {
+      all = rng.chance(70);
+      n = all && rng.chance(50) ? v : bound_name(type_of(v), fv, v, true);
+    } else {
+      n = bound_name(type_of(v), fv, v, true);
+      all = rng.chance(70);
+    }
     for (Term* t : terms_where(r, [&](const Term& t) {
            return t.kind == Term::Kind::Var && t.name == v;
          }))
@@ -646,7 +819,9 @@ struct Builder {
       if (p.rhs.kind == Term::Kind::Num && p.rel != Rel::Eq && p.rel != Rel::Ne) c.push_back(&p);
     if (c.empty()) return false;
     PureAtom& p = *c[static_cast<size_t>(rng.below(static_cast<long>(c.size())))];
-    p.rhs.num += p.rel == Rel::Lt || p.rel == Rel::Le ? 1 : -1;
+    const long step = p.rel == Rel::Lt || p.rel == Rel::Le ? 1 : -1;
+    if ((step > 0 && p.rhs.num >= kLitMax) || (step < 0 && p.rhs.num <= -kLitMax)) return false;
+    p.rhs.num += step;
     if (p.rhs.num < 0) p.rhs = Term::sub(Term::number(0), Term::number(-p.rhs.num));
     return true;
   }
@@ -685,7 +860,8 @@ struct Builder {
             terms_where(f, [](const Term& t) { return t.kind == Term::Kind::Num; });
         if (nums.empty()) return false;
         Term& t = *nums[static_cast<size_t>(rng.below(static_cast<long>(nums.size())))];
-        t.num = t.num == 0 || rng.chance(50) ? t.num + 1 : t.num - 1;
+        const bool up = ((t.num == 0 || rng.chance(50)) && t.num < kLitMax) || t.num <= -kLitMax;
+        t.num = up ? t.num + 1 : t.num - 1;
         steps.push_back("change a constant");
         return true;
       }
@@ -740,6 +916,8 @@ struct Builder {
   Entailment build() {
     static const std::vector<size_t> widths{2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6};
     max_free = rng.pick(widths);
+    if (!F.lemmas.empty() && rng.chance(F.lemma_percent)) return build_lemma();
+    if (!F.big_constants.empty() && rng.chance(F.arith_percent)) return build_arith();
     // Random pairs: no relation between the sides beyond shared names.
     if (rng.chance(15)) {
       steps.push_back("random");
@@ -771,41 +949,189 @@ struct Builder {
     }
     if (rng.chance(45) && generalise(right)) steps.push_back("generalise");
     if (rng.chance(20) && loosen(right)) steps.push_back("loosen a bound");
-    if (rng.chance(35)) {
-      allocated.clear();
-      for (const Atom& x : left.atoms)
-        if (x.cell && x.args[0].is_var()) allocated.insert(x.args[0].name);
-      // The frame must mean the same on both sides: no quantifier may capture it.
-      auto captured = [&](const Atom& a) {
-        std::set<std::string> vs;
-        for (const Term& t : a.args) term_vars(t, vs);
-        for (const std::string& v : vs)
-          if (std::count(left.exists.begin(), left.exists.end(), v) || std::count(right.exists.begin(), right.exists.end(), v))
-            return true;
-        return false;
-      };
-      for (int k = 0; k < 5; ++k) {
-        Atom a = random_atom();
-        if (captured(a)) continue;
-        left.atoms.insert(left.atoms.begin() + rng.below(static_cast<long>(left.atoms.size()) + 1), a);
-        right.atoms.insert(right.atoms.begin() + rng.below(static_cast<long>(right.atoms.size()) + 1), a);
-        steps.push_back("frame");
+    if (rng.chance(35)) frame(left, right);
+    if (rng.chance(30) && hide(left, right)) steps.push_back("hide a left variable");
+    if (rng.chance(55)) near_miss(left, right);
+    return {left, right};
+  }
+
+  // The same atom added to both sides.
+  void frame(Formula& left, Formula& right) {
+    allocated.clear();
+    for (const Atom& x : left.atoms)
+      if (x.cell && x.args[0].is_var()) allocated.insert(x.args[0].name);
+    // The frame must mean the same on both sides: no quantifier may capture it.
+    auto captured = [&](const Atom& a) {
+      std::set<std::string> vs;
+      for (const Term& t : a.args) term_vars(t, vs);
+      for (const std::string& v : vs)
+        if (std::count(left.exists.begin(), left.exists.end(), v) || std::count(right.exists.begin(), right.exists.end(), v))
+          return true;
+      return false;
+    };
+    for (int k = 0; k < 5; ++k) {
+      Atom a = random_atom();
+      if (captured(a)) continue;
+      left.atoms.insert(left.atoms.begin() + rng.below(static_cast<long>(left.atoms.size()) + 1), a);
+      right.atoms.insert(right.atoms.begin() + rng.below(static_cast<long>(right.atoms.size()) + 1), a);
+      steps.push_back("frame");
+      break;
+    }
+  }
+
+  void near_miss(Formula& left, Formula& right) {
+    bool on_right = rng.chance(70);
+    for (int k = 0; k < 8; ++k) {
+      size_t before = steps.size();
+      if (mutate(on_right ? right : left, on_right)) {
+        steps.back() = "mutated " + std::string(on_right ? "right" : "left") + ": " + steps.back();
+        keeps_validity = false;
         break;
       }
+      steps.resize(before);
     }
-    if (rng.chance(30) && hide(left, right)) steps.push_back("hide a left variable");
-    if (rng.chance(55)) {
-      bool on_right = rng.chance(70);
-      for (int k = 0; k < 8; ++k) {
-        size_t before = steps.size();
-        if (mutate(on_right ? right : left, on_right)) {
-          steps.back() = "mutated " + std::string(on_right ? "right" : "left") + ": " + steps.back();
-          keeps_validity = false;
-          break;
-        }
-        steps.resize(before);
+  }
+
+  // ---------------------------------------------------------- from a lemma
+
+  // The instance of one lemma, its premise kept (or made stronger: valid by
+  // the lemma), dropped or turned round (a near miss that a prover which
+  // applies the lemma without its premise answers Valid), then framed,
+  // unfolded or disturbed like the other checks.
+  Entailment build_lemma() {
+    const Lemma& L = rng.pick(F.lemmas);
+    steps.push_back("lemma " + L.name);
+    const TypeInfo ti = infer_types(F.prog, &L.ent);
+    std::map<std::string, Term> m;
+    for (const std::string& v : free_vars(L.ent)) {
+      std::string type = ti.free.count(v) ? ti.free.at(v) : "ptr";
+      if (type == "ptr") type = ptr_types().front();
+      if (type == "int" && rng.chance(20)) {
+        m[v] = Term::number(rng.below(3));
+        continue;
+      }
+      std::string n = rng.chance(80) ? fresh_free(type) : "";
+      if (n.empty()) n = any_free(type);
+      m[v] = n.empty() ? (type == "int" ? Term::number(0) : Term::null()) : Term::var(n);
+    }
+    Formula left, right;
+    for (const Atom& a : L.ent.lhs.atoms) {
+      Atom b = a;
+      for (Term& t : b.args) t = normalize(subst(t, m));
+      left.atoms.push_back(b);
+    }
+    std::vector<PureAtom> premise;
+    for (const PureAtom& q : L.ent.lhs.pure)
+      premise.push_back({normalize(subst(q.lhs, m)), q.rel, normalize(subst(q.rhs, m))});
+    if (!premise.empty()) {
+      const size_t i = static_cast<size_t>(rng.below(static_cast<long>(premise.size())));
+      PureAtom& q = premise[i];
+      const long r = rng.below(100);
+      if (r < 40) {
+      } else if (r < 60) {
+        premise.erase(premise.begin() + static_cast<long>(i));
+        steps.push_back("premise dropped");
+        keeps_validity = false;
+      } else if (r < 80) {
+        static const Rel negation[] = {Rel::Ne, Rel::Eq, Rel::Ge, Rel::Gt, Rel::Le, Rel::Lt};
+        q.rel = negation[static_cast<int>(q.rel)];
+        steps.push_back("premise turned round");
+        keeps_validity = false;
+      } else if (q.rel == Rel::Ge || q.rel == Rel::Le) {
+        q.rel = rng.chance(50) ? Rel::Eq : (q.rel == Rel::Ge ? Rel::Gt : Rel::Lt);
+        steps.push_back("premise made stronger");
       }
     }
+    for (const PureAtom& q : premise)
+      if (decided(q) <= 0) left.pure.push_back(q);
+    std::map<std::string, Term> mr = m;
+    for (const std::string& v : L.ent.rhs.exists) {
+      const std::string n = new_bound(true, ti.rhs_exists.count(v) ? ti.rhs_exists.at(v) : "ptr");
+      mr[v] = Term::var(n);
+      right.exists.push_back(n);
+    }
+    for (const Atom& a : L.ent.rhs.atoms) {
+      Atom b = a;
+      for (Term& t : b.args) t = normalize(subst(t, mr));
+      right.atoms.push_back(b);
+    }
+    for (const PureAtom& q : L.ent.rhs.pure)
+      right.pure.push_back({normalize(subst(q.lhs, mr)), q.rel, normalize(subst(q.rhs, mr))});
+    if (rng.chance(size(left) < 2 || size(right) < 2 ? 80 : 35)) frame(left, right);
+    std::vector<size_t> ps;
+    for (size_t i = 0; i < left.atoms.size(); ++i)
+      if (!left.atoms[i].cell) ps.push_back(i);
+    if (!ps.empty() && rng.chance(25) && unfold(left, rng.pick(ps), true)) steps.push_back("unfold");
+    if (rng.chance(20) && generalise(right)) steps.push_back("generalise");
+    if (rng.chance(30)) near_miss(left, right);
+    return {left, right};
+  }
+
+  // ---------------------------------------------------------- large integers
+
+  // Facts over constants near 2^62 whose sums pass 2^63, and what follows
+  // from them over the integers (which a 64-bit sum gets wrong), beside a
+  // cell that holds one of the values; then disturbed like the other checks.
+  Entailment build_arith() {
+    steps.push_back("arithmetic");
+    max_free = std::max<size_t>(max_free, 4);
+    const std::string a = fresh_free("int"), b = fresh_free("int");
+    const long c1 = rng.pick(F.big_constants), c2 = rng.pick(F.big_constants);
+    Term C1 = Term::number(c1), C2 = Term::number(c2);
+    // Two literals pass 2^62, three pass 2^63.
+    if (rng.chance(60)) C2 = Term::add(C2, Term::number(rng.pick(F.big_constants)));
+    if (rng.chance(30)) C1 = Term::add(C1, Term::number(rng.pick(F.big_constants)));
+    const Term A = Term::var(a), B = Term::var(b);
+    const Term sum = Term::add(C1, C2);
+    auto fact = [](Term l, Rel r, Term x) { return PureAtom{std::move(l), r, std::move(x)}; };
+    Formula left, right;
+    switch (rng.below(6)) {
+      case 0:  // a = c1 & b = a + c2 |- b = c1 + c2
+        left.pure = {fact(A, Rel::Eq, C1), fact(B, Rel::Eq, Term::add(A, C2))};
+        right.pure = {fact(B, Rel::Eq, sum)};
+        break;
+      case 1:  // two large positives have a positive sum
+        left.pure = {fact(A, Rel::Eq, C1), fact(B, Rel::Eq, C2)};
+        right.pure = {fact(Term::add(A, B), Rel::Gt, Term::number(0))};
+        break;
+      case 2:
+        left.pure = {fact(A, Rel::Ge, C1), fact(B, Rel::Ge, C2)};
+        right.pure = {fact(Term::add(A, B), Rel::Ge, sum)};
+        break;
+      case 3:
+        left.pure = {fact(A, Rel::Eq, sum)};
+        right.pure = {fact(Term::sub(A, C1), Rel::Eq, C2), fact(A, Rel::Gt, C2)};
+        break;
+      case 4:  // 2^63 and -2^63 are one value in 64 bits, two integers here
+        left.pure = {fact(A, Rel::Eq, sum)};
+        right.pure = {fact(A, Rel::Ne, Term::sub(Term::sub(Term::number(0), C1), C2))};
+        break;
+      default:
+        left.pure = {fact(A, Rel::Eq, C1)};
+        right.pure = {fact(B, Rel::Gt, C1)};
+        left.pure.push_back(fact(B, Rel::Eq, Term::add(A, C2)));
+        break;
+    }
+    // A cell holding a value past 2^63 on both sides, or on the left only
+    // with the right naming the value.
+    const std::string x = fresh_free(ptr_types().front());
+    if (!x.empty()) {
+      Atom cell;
+      cell.cell = true;
+      cell.name = F.cells.front();
+      const Term held = rng.chance(50) ? Term::add(A, C2) : B;
+      cell.args = {Term::var(x), rng.chance(70) ? Term::null() : Term::var(x), held};
+      left.atoms.push_back(cell);
+      Atom r = cell;
+      if (rng.chance(40)) {
+        const std::string n = new_bound(true, "int");
+        r.args[2] = Term::var(n);
+        right.exists.push_back(n);
+        right.pure.push_back(fact(Term::var(n), Rel::Eq, held));
+      }
+      right.atoms.push_back(r);
+    }
+    if (rng.chance(50)) near_miss(left, right);
     return {left, right};
   }
 };
@@ -868,6 +1194,173 @@ GeneratedCheck generate(const Fragment& frag, uint64_t seed, long index) {
   g.program = frag.header + "\n// " + frag.name + " #" + std::to_string(index) + ": " + g.how + "\ncheckentail " +
               print_entailment(g.ent) + ";\n";
   return g;
+}
+
+GeneratedProgram generate_program(const Fragment& frag, uint64_t seed, long first, int count) {
+  GeneratedProgram p;
+  p.fragment = frag.name;
+  p.first = first;
+  p.program = frag.header;
+  for (int k = 0; k < count; ++k) {
+    p.checks.push_back(generate(frag, seed, first + k));
+    const GeneratedCheck& g = p.checks.back();
+    p.program += "\n// " + frag.name + " #" + std::to_string(g.index) + ": " + g.how + "\ncheckentail " +
+                 print_entailment(g.ent) + ";\n";
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------- variants
+
+namespace {
+
+const std::set<std::string>& reserved_words() {
+  static const std::set<std::string> w{"emp",  "null",   "nil",  "true",        "false",  "exists", "forall",
+                                       "data", "pred",   "lemma", "checkentail", "expect", "int",    "bool",
+                                       "void", "checksat", "process", "inferrels", "valid",  "invalid"};
+  return w;
+}
+
+Term rename_term(const Term& t, const std::map<std::string, std::string>& m) {
+  if (t.kind == Term::Kind::Var) {
+    auto it = m.find(t.name);
+    return it == m.end() ? t : Term::var(it->second);
+  }
+  Term r = t;
+  for (Term& k : r.kids) k = rename_term(k, m);
+  return r;
+}
+
+struct Renamer {
+  Rng& rng;
+  VariantStyle style;
+  std::vector<std::string> pool;  // candidate names, in order of preference
+
+  // A new name for each of `vars`, all distinct, none in `avoid`; one of
+  // `shadow` (names free on the other side only) now and then.
+  std::map<std::string, std::string> fresh(const std::vector<std::string>& vars, std::set<std::string> avoid,
+                                           const std::vector<std::string>& shadow) {
+    std::map<std::string, std::string> m;
+    if (style == VariantStyle::Shuffled) {
+      for (const std::string& v : vars) m[v] = v;
+      return m;
+    }
+    std::set<std::string> taken;  // by the names given here
+    for (const std::string& v : vars) {
+      // Only bare names shadow: a quantifier over a numbered name that is
+      // free elsewhere is refused outright by the prover ("shadowing
+      // variable ... must be renamed"), which would end the whole file; the
+      // generated checks meet that case, and the variants look for answers.
+      std::vector<std::string> sh;
+      for (const std::string& n : shadow)
+        if (!taken.count(n) && n.find('_') == std::string::npos) sh.push_back(n);
+      std::string n;
+      if (!sh.empty() && rng.chance(15)) n = rng.pick(sh);
+      for (size_t k = 0; n.empty() && k < pool.size(); ++k)
+        if (!avoid.count(pool[k]) && !taken.count(pool[k])) n = pool[k];
+      for (int k = 1; n.empty(); ++k)
+        if (!avoid.count("v_" + std::to_string(k)) && !taken.count("v_" + std::to_string(k)))
+          n = "v_" + std::to_string(k);
+      taken.insert(n);
+      m[v] = n;
+    }
+    return m;
+  }
+
+  template <class T>
+  void shuffle(std::vector<T>& v) {
+    for (size_t k = v.size(); k > 1; --k) std::swap(v[k - 1], v[static_cast<size_t>(rng.below(static_cast<long>(k)))]);
+  }
+
+  // One side: its free variables by `free_map`, its existentials by fresh
+  // names that no free variable of the side has; then its parts reordered.
+  Formula side(const Formula& f, const std::map<std::string, std::string>& free_map,
+               const std::vector<std::string>& other_free) {
+    std::set<std::string> own, avoid;
+    for (const std::string& v : free_vars(f)) own.insert(free_map.at(v));
+    // A name free on the other side is taken on purpose only: by chance it
+    // would mostly be a numbered one, which ends the file (see `fresh`).
+    for (const auto& [from, to] : free_map) avoid.insert(to);
+    std::vector<std::string> shadow;
+    for (const std::string& v : other_free)
+      if (!own.count(v)) shadow.push_back(v);
+    std::map<std::string, std::string> m = free_map;
+    for (const auto& [from, to] : fresh(f.exists, avoid, shadow)) m[from] = to;
+    Formula r;
+    for (const std::string& v : f.exists) r.exists.push_back(m.at(v));
+    for (const Atom& a : f.atoms) {
+      Atom b = a;
+      for (Term& t : b.args) t = rename_term(t, m);
+      r.atoms.push_back(b);
+    }
+    for (const PureAtom& p : f.pure) r.pure.push_back({rename_term(p.lhs, m), p.rel, rename_term(p.rhs, m)});
+    shuffle(r.exists);
+    shuffle(r.atoms);
+    shuffle(r.pure);
+    return r;
+  }
+
+  Entailment entailment(const Entailment& e, std::map<std::string, std::string>* renaming) {
+    std::map<std::string, std::string> fm = fresh(free_vars(e), {}, {});
+    if (renaming) *renaming = fm;
+    std::vector<std::string> lf, rf;
+    for (const std::string& v : free_vars(e.lhs)) lf.push_back(fm.at(v));
+    for (const std::string& v : free_vars(e.rhs)) rf.push_back(fm.at(v));
+    Entailment r;
+    r.lhs = side(e.lhs, fm, rf);
+    r.rhs = side(e.rhs, fm, lf);
+    return r;
+  }
+};
+
+}  // namespace
+
+const char* style_name(VariantStyle s) {
+  switch (s) {
+    case VariantStyle::Minted: return "minted names";
+    case VariantStyle::Bound: return "bound names";
+    case VariantStyle::Shuffled: return "reordered";
+  }
+  return "?";
+}
+
+Variant make_variant(const Fragment& frag, const std::vector<Entailment>& checks, VariantStyle style, uint64_t seed) {
+  Rng rng(seed * 0x9e3779b97f4a7c15ULL ^ hash_text(frag.name) ^ (static_cast<uint64_t>(style) + 1));
+  std::set<std::string> banned = reserved_words();
+  for (const DataDecl& d : frag.prog.datas) banned.insert(d.name);
+  for (const PredDef& d : frag.prog.preds) banned.insert(d.name);
+  std::vector<std::string> defs = definition_names(frag.prog);
+  Renamer rn{rng, style, {}};
+  auto add = [&](std::vector<std::string> names) {
+    rn.shuffle(names);
+    for (const std::string& n : names)
+      if (!banned.count(n) && std::find(rn.pool.begin(), rn.pool.end(), n) == rn.pool.end()) rn.pool.push_back(n);
+  };
+  if (style == VariantStyle::Minted) {
+    std::vector<std::string> bases = defs;
+    for (const char* b : {"x", "y", "n", "fv", "anon"}) bases.push_back(b);
+    add(minted(bases, {1, 2, 3}));
+  } else if (style == VariantStyle::Bound) {
+    add(defs);
+    add(minted(defs, {1, 2}));
+  }
+  Variant v;
+  v.name = style_name(style);
+  for (const Lemma& l : frag.lemmas) v.lemmas.push_back({l.name, rn.entailment(l.ent, nullptr)});
+  rn.shuffle(v.lemmas);
+  for (const Entailment& e : checks) {
+    std::map<std::string, std::string> m;
+    v.checks.push_back(rn.entailment(e, &m));
+    v.renamings.push_back(m);
+    v.order.push_back(v.order.size());
+  }
+  rn.shuffle(v.order);
+  v.program = frag.decls;
+  for (const Lemma& l : v.lemmas) v.program += print(l) + "\n";
+  for (size_t k = 0; k < v.order.size(); ++k)
+    v.program += "\n// check " + std::to_string(v.order[k] + 1) + " of the original, " + v.name +
+                 "\ncheckentail " + print_entailment(v.checks[v.order[k]]) + ";\n";
+  return v;
 }
 
 }  // namespace soundness

@@ -119,6 +119,15 @@ class Parser {
         p.datas.push_back(data());
       } else if (accept("pred")) {
         p.preds.push_back(pred());
+      } else if (accept("lemma")) {
+        Lemma l;
+        l.name = ident();
+        expect(":");
+        l.ent.lhs = formula();
+        expect("|-");
+        l.ent.rhs = formula();
+        expect(";");
+        p.lemmas.push_back(std::move(l));
       } else if (accept("checkentail")) {
         Entailment e;
         e.lhs = formula();
@@ -412,10 +421,13 @@ std::string print(const DataDecl& d) {
 
 std::string print_entailment(const Entailment& e) { return print(e.lhs) + " |- " + print(e.rhs); }
 
+std::string print(const Lemma& l) { return "lemma " + l.name + ": " + print_entailment(l.ent) + ";"; }
+
 std::string print_program(const Program& p) {
   std::string s;
   for (const auto& d : p.datas) s += print(d) + "\n";
   for (const auto& d : p.preds) s += print(d) + "\n";
+  for (const auto& l : p.lemmas) s += print(l) + "\n";
   for (const auto& e : p.checks) s += "checkentail " + print_entailment(e) + ";\n";
   return s;
 }

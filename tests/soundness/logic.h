@@ -79,16 +79,23 @@ struct Entailment {
   Formula lhs, rhs;
 };
 
+// `lemma NAME: lhs |- rhs;` — a claim the prover may use without proof.
+struct Lemma {
+  std::string name;
+  Entailment ent;
+};
+
 struct Program {
   std::vector<DataDecl> datas;
   std::vector<PredDef> preds;
+  std::vector<Lemma> lemmas;
   std::vector<Entailment> checks;
 
   const DataDecl* data(const std::string& name) const;
   const PredDef* pred(const std::string& name) const;
 };
 
-// Reads data declarations, predicate definitions and `checkentail` commands;
+// Reads data declarations, predicate definitions, lemmas and `checkentail` commands;
 // `expect` commands and comments are skipped. Anything else is a SyntaxError.
 Program parse_program(const std::string& text);
 // One side of an entailment, over the declarations of `prog`.
@@ -101,6 +108,7 @@ std::string print(const Formula& f);
 std::string print(const PredDef& d);
 std::string print(const DataDecl& d);
 std::string print_entailment(const Entailment& e);
+std::string print(const Lemma& l);
 std::string print_program(const Program& p);
 
 // The variables of a formula that are not bound by its quantifier, in order

@@ -13,13 +13,28 @@ namespace {
 
 // ---------------------------------------------------------------- linear terms
 
+// Sums and products that would leave 128 bits are refused, never wrapped.
+Int iadd(Int a, Int b) {
+  Int r;
+  if (__builtin_add_overflow(a, b, &r)) throw OracleInexact("integer beyond 127 bits");
+  return r;
+}
+
+Int imul(Int a, Int b) {
+  Int r;
+  if (__builtin_mul_overflow(a, b, &r)) throw OracleInexact("integer beyond 127 bits");
+  return r;
+}
+
+Int ineg(Int a) { return imul(a, -1); }
+
 // sum of coeff * var + c, the variables sorted and their coefficients non-zero
 struct Lin {
-  std::vector<std::pair<int, long>> t;
-  long c = 0;
+  std::vector<std::pair<int, Int>> t;
+  Int c = 0;
 };
 
-Lin lin_const(long c) {
+Lin lin_const(Int c) {
   Lin l;
   l.c = c;
   return l;
@@ -32,18 +47,18 @@ Lin lin_var(int v) {
 }
 
 // a + k * b
-Lin lin_add(const Lin& a, const Lin& b, long k) {
+Lin lin_add(const Lin& a, const Lin& b, Int k) {
   Lin r;
-  r.c = a.c + k * b.c;
+  r.c = iadd(a.c, imul(k, b.c));
   size_t i = 0, j = 0;
   while (i < a.t.size() || j < b.t.size()) {
     if (j == b.t.size() || (i < a.t.size() && a.t[i].first < b.t[j].first)) {
       r.t.push_back(a.t[i++]);
     } else if (i == a.t.size() || b.t[j].first < a.t[i].first) {
-      r.t.emplace_back(b.t[j].first, k * b.t[j].second);
+      r.t.emplace_back(b.t[j].first, imul(k, b.t[j].second));
       ++j;
     } else {
-      long co = a.t[i].second + k * b.t[j].second;
+      Int co = iadd(a.t[i].second, imul(k, b.t[j].second));
       if (co != 0) r.t.emplace_back(a.t[i].first, co);
       ++i;
       ++j;
@@ -67,7 +82,7 @@ struct CPure {
   CRel r = CRel::Eq;
 };
 
-bool holds_rel(long v, CRel r) {
+bool holds_rel(Int v, CRel r) {
   switch (r) {
     case CRel::Eq: return v == 0;
     case CRel::Ne: return v != 0;
@@ -116,11 +131,12 @@ struct CSide {
 };
 
 constexpr long kNoUnfolding = 1L << 40;
+constexpr size_t kMaxHeap = 64;  // cells of one heap: the search keeps a bit per cell
 
 // One state of the search for a way to satisfy pending atoms with the unused
 // cells of a heap: the values known so far, the cells used, what is pending.
 struct St {
-  std::vector<long> val;
+  std::vector<Int> val;
   std::vector<char> bound;
   uint64_t used = 0;
   std::vector<CAtom> atoms;
@@ -131,7 +147,7 @@ struct St {
     bound.push_back(0);
     return static_cast<int>(val.size()) - 1;
   }
-  void bind(int v, long x) {
+  void bind(int v, Int x) {
     val[static_cast<size_t>(v)] = x;
     bound[static_cast<size_t>(v)] = 1;
   }
@@ -139,12 +155,12 @@ struct St {
 
 // The known part of `e` in `sum`; returns how many variables are unknown, the
 // last of them in `uv` with its coefficient in `uc`.
-int partial(const Lin& e, const St& s, long& sum, int& uv, long& uc) {
+int partial(const Lin& e, const St& s, Int& sum, int& uv, Int& uc) {
   sum = e.c;
   int n = 0;
   for (const auto& [v, co] : e.t) {
     if (s.bound[static_cast<size_t>(v)]) {
-      sum += co * s.val[static_cast<size_t>(v)];
+      sum = iadd(sum, imul(co, s.val[static_cast<size_t>(v)]));
     } else {
       ++n;
       uv = v;
@@ -163,8 +179,8 @@ int partial(const Lin& e, const St& s, long& sum, int& uv, long& uc) {
 // value the unknowns may take, not only for a sampled range.
 class DiffSolver {
  public:
-  bool add(const Lin& e, long known, CRel r, const St& s) {
-    std::vector<std::pair<int, long>> u;
+  bool add(const Lin& e, Int known, CRel r, const St& s) {
+    std::vector<std::pair<int, Int>> u;
     for (const auto& [v, co] : e.t)
       if (!s.bound[static_cast<size_t>(v)]) u.emplace_back(node(v), co);
     int p = 0, q = 0;
@@ -178,10 +194,10 @@ class DiffSolver {
     }
     // p - q + known  r  0
     switch (r) {
-      case CRel::Le: edges_.push_back({q, p, -known}); break;
-      case CRel::Lt: edges_.push_back({q, p, -known - 1}); break;
+      case CRel::Le: edges_.push_back({q, p, ineg(known)}); break;
+      case CRel::Lt: edges_.push_back({q, p, iadd(ineg(known), -1)}); break;
       case CRel::Eq:
-        edges_.push_back({q, p, -known});
+        edges_.push_back({q, p, ineg(known)});
         edges_.push_back({p, q, known});
         break;
       case CRel::Ne: nes_.push_back({p, q, known}); break;
@@ -194,11 +210,11 @@ class DiffSolver {
  private:
   struct Edge {
     int from, to;
-    long w;  // to - from <= w
+    Int w;  // to - from <= w
   };
   struct Ne {
     int p, q;
-    long c;  // p - q + c != 0
+    Int c;  // p - q + c != 0
   };
 
   int node(int v) {
@@ -211,26 +227,26 @@ class DiffSolver {
 
   bool solve(std::vector<Edge>& edges, int depth) {
     const int n = static_cast<int>(nodes_.size()) + 1;
-    std::vector<long> d(static_cast<size_t>(n), 0);
+    std::vector<Int> d(static_cast<size_t>(n), 0);
     for (int pass = 0;; ++pass) {
       bool changed = false;
       for (const Edge& e : edges)
-        if (d[static_cast<size_t>(e.from)] + e.w < d[static_cast<size_t>(e.to)]) {
-          d[static_cast<size_t>(e.to)] = d[static_cast<size_t>(e.from)] + e.w;
+        if (iadd(d[static_cast<size_t>(e.from)], e.w) < d[static_cast<size_t>(e.to)]) {
+          d[static_cast<size_t>(e.to)] = iadd(d[static_cast<size_t>(e.from)], e.w);
           changed = true;
         }
       if (!changed) break;
       if (pass >= n) return false;  // a negative cycle
     }
     for (const Ne& ne : nes_) {
-      long vp = d[static_cast<size_t>(ne.p)] - d[0], vq = d[static_cast<size_t>(ne.q)] - d[0];
-      if (vp - vq + ne.c != 0) continue;
+      Int vp = iadd(d[static_cast<size_t>(ne.p)], ineg(d[0])), vq = iadd(d[static_cast<size_t>(ne.q)], ineg(d[0]));
+      if (iadd(iadd(vp, ineg(vq)), ne.c) != 0) continue;
       if (depth > static_cast<int>(nes_.size())) return false;
-      edges.push_back({ne.q, ne.p, -ne.c - 1});
+      edges.push_back({ne.q, ne.p, iadd(ineg(ne.c), -1)});
       bool ok = solve(edges, depth + 1);
       edges.pop_back();
       if (ok) return true;
-      edges.push_back({ne.p, ne.q, ne.c - 1});
+      edges.push_back({ne.p, ne.q, iadd(ne.c, -1)});
       ok = solve(edges, depth + 1);
       edges.pop_back();
       return ok;
@@ -244,9 +260,9 @@ class DiffSolver {
 };
 
 struct HCell {
-  long loc;
+  Int loc;
   int data;
-  std::vector<long> fields;
+  std::vector<Int> fields;
 };
 
 }  // namespace
@@ -259,7 +275,8 @@ struct Oracle::Impl {
   std::vector<std::string> free;
   std::vector<VarType> free_types;
   CSide side[2];
-  long int_lo = -1, int_hi = 2;
+  // The values tried for an integer that nothing fixes, smallest first.
+  std::vector<Int> int_choices{-1, 0, 1, 2};
 
   int data_id(const std::string& n) const {
     for (size_t i = 0; i < datas.size(); ++i)
@@ -419,10 +436,12 @@ struct Oracle::Impl {
     // Small integers around the constants of the program, for the values of
     // integer variables that no equation fixes while models are built.
     long lo = 0, hi = 0;
+    std::set<Int> cs;
     std::function<void(const Term&)> consts = [&](const Term& t) {
       if (t.kind == Term::Kind::Num) {
         lo = std::min(lo, t.num);
         hi = std::max(hi, t.num);
+        if (t.num != 0) cs.insert(t.num);
       }
       for (const Term& k : t.kids) consts(k);
     };
@@ -438,8 +457,28 @@ struct Oracle::Impl {
     scan(e.rhs);
     for (const PredDef& d : prog.preds)
       for (const Formula& f : d.cases) scan(f);
-    int_lo = lo - 1;
-    int_hi = hi + 2;
+    int_choices.clear();
+    if (static_cast<Int>(hi) - lo <= 64) {
+      for (Int x = static_cast<Int>(lo) - 1; x <= static_cast<Int>(hi) + 2; ++x) int_choices.push_back(x);
+      return;
+    }
+    // Constants far apart: the boundaries of their constraints lie near a
+    // constant, its negation, or a sum or difference of two of them.
+    std::set<Int> near;
+    for (Int x = -2; x <= 3; ++x) near.insert(x);
+    std::vector<Int> signed_cs;
+    for (Int c : cs) {
+      signed_cs.push_back(c);
+      signed_cs.push_back(-c);
+    }
+    for (Int c : signed_cs)
+      for (Int d = -2; d <= 2; ++d) near.insert(c + d);
+    for (size_t i = 0; i < signed_cs.size(); ++i)
+      for (size_t j = i; j < signed_cs.size(); ++j)
+        for (Int d = -1; d <= 1; ++d) near.insert(signed_cs[i] + signed_cs[j] + d);
+    int_choices.assign(near.begin(), near.end());
+    std::stable_sort(int_choices.begin(), int_choices.end(),
+                     [](Int a, Int b) { return (a < 0 ? -a : a) < (b < 0 ? -b : b); });
   }
 
   // ------------------------------------------------------------ matching
@@ -449,15 +488,16 @@ struct Oracle::Impl {
     const std::vector<HCell>& heap;
     long steps = 0;
 
-    bool unify(const Lin& e, long v, St& s) const {
-      long sum;
+    bool unify(const Lin& e, Int v, St& s) const {
+      Int sum;
       int uv = -1;
-      long uc = 0;
+      Int uc = 0;
       int n = partial(e, s, sum, uv, uc);
       if (n == 0) return sum == v;
       if (n == 1) {
-        if ((v - sum) % uc != 0) return false;
-        s.bind(uv, (v - sum) / uc);
+        const Int rest = iadd(v, ineg(sum));
+        if (rest % uc != 0) return false;
+        s.bind(uv, rest / uc);
         return true;
       }
       s.pure.push_back({lin_add(e, lin_const(v), -1), CRel::Eq});
@@ -470,9 +510,9 @@ struct Oracle::Impl {
       for (bool changed = true; changed;) {
         changed = false;
         for (size_t i = 0; i < s.pure.size();) {
-          long sum;
+          Int sum;
           int uv = -1;
-          long uc = 0;
+          Int uc = 0;
           int n = partial(s.pure[i].e, s, sum, uv, uc);
           if (n == 0) {
             if (!holds_rel(sum, s.pure[i].r)) return false;
@@ -481,7 +521,7 @@ struct Oracle::Impl {
           }
           if (n == 1 && s.pure[i].r == CRel::Eq) {
             if (sum % uc != 0) return false;
-            s.bind(uv, -sum / uc);
+            s.bind(uv, ineg(sum) / uc);
             s.pure.erase(s.pure.begin() + static_cast<long>(i));
             changed = true;
             continue;
@@ -492,7 +532,7 @@ struct Oracle::Impl {
       return true;
     }
 
-    int find_cell(long loc, uint64_t used) const {
+    int find_cell(Int loc, uint64_t used) const {
       for (size_t k = 0; k < heap.size(); ++k)
         if (heap[k].loc == loc) return (used >> k) & 1 ? -1 : static_cast<int>(k);
       return -1;
@@ -534,9 +574,9 @@ struct Oracle::Impl {
         progress = false;
         for (size_t i = 0; i < s.atoms.size(); ++i) {
           if (!s.atoms[i].cell || !known(s.atoms[i].args[0], s)) continue;
-          long loc;
+          Int loc;
           int uv;
-          long uc;
+          Int uc;
           partial(s.atoms[i].args[0], s, loc, uv, uc);
           if (loc == 0) return false;
           int k = find_cell(loc, s.used);
@@ -557,9 +597,9 @@ struct Oracle::Impl {
         if (s.pure.empty()) return true;
         DiffSolver ds;
         for (const CPure& p : s.pure) {
-          long sum;
+          Int sum;
           int uv;
-          long uc;
+          Int uc;
           partial(p.e, s, sum, uv, uc);
           ds.add(p.e, sum, p.r, s);
         }
@@ -603,15 +643,15 @@ struct Oracle::Impl {
 
   std::vector<HCell> heap_of(const Model& m) const {
     std::vector<HCell> h;
-    if (m.heap.size() > 64) throw std::invalid_argument("heap of more than 64 cells");
+    if (m.heap.size() > kMaxHeap) throw std::invalid_argument("heap of more than 64 cells");
     for (const Cell& c : m.heap) {
       HCell hc{c.loc, data_id(c.data), c.fields};
       if (hc.data < 0) throw std::invalid_argument("cell of undeclared data '" + c.data + "'");
       if (static_cast<int>(c.fields.size()) != datas[static_cast<size_t>(hc.data)].nfields)
-        throw std::invalid_argument("cell at " + std::to_string(c.loc) + " has a wrong number of fields");
+        throw std::invalid_argument("cell at " + to_string(c.loc) + " has a wrong number of fields");
       if (c.loc == 0) throw std::invalid_argument("cell at null");
       for (const HCell& o : h)
-        if (o.loc == c.loc) throw std::invalid_argument("two cells at " + std::to_string(c.loc));
+        if (o.loc == c.loc) throw std::invalid_argument("two cells at " + to_string(c.loc));
       h.push_back(std::move(hc));
     }
     return h;
@@ -714,10 +754,10 @@ struct Oracle::Impl {
       Matcher mt{*this, no_heap};
       bool ok = true;
       for (size_t i = 0; i < sym.cells.size() && ok; ++i)
-        ok = mt.unify(sym.cells[i].args[0], static_cast<long>(i) + 1, st);
+        ok = mt.unify(sym.cells[i].args[0], static_cast<Int>(i) + 1, st);
       if (!ok || !Matcher::propagate(st)) continue;
-      std::vector<std::pair<long, int>> dangling;  // location, data
-      const long first_dangling = static_cast<long>(sym.cells.size()) + 1;
+      std::vector<std::pair<Int, int>> dangling;  // location, data
+      const Int first_dangling = static_cast<Int>(sym.cells.size()) + 1;
       std::function<void(St&)> assign = [&](St& s) {
         if (stop) return;
         if (++candidates > b.max_candidates) {
@@ -732,12 +772,12 @@ struct Oracle::Impl {
           for (size_t i = 0; i < free.size(); ++i) m.stack[free[i]] = s.val[i];
           for (size_t i = 0; i < sym.cells.size(); ++i) {
             Cell c;
-            c.loc = static_cast<long>(i) + 1;
+            c.loc = static_cast<Int>(i) + 1;
             c.data = datas[static_cast<size_t>(sym.cells[i].id)].name;
             for (size_t j = 1; j < sym.cells[i].args.size(); ++j) {
-              long sum;
+              Int sum;
               int uv;
-              long uc;
+              Int uc;
               partial(sym.cells[i].args[j], s, sum, uv, uc);
               c.fields.push_back(sum);
             }
@@ -753,23 +793,23 @@ struct Oracle::Impl {
           return;
         }
         const VarType& ty = sym.types[v];
-        std::vector<long> choices;
+        std::vector<Int> choices;
         if (ty.is_int) {
-          for (long x = int_lo; x <= int_hi; ++x) choices.push_back(x);
+          choices = int_choices;
         } else {
           choices.push_back(0);
           for (size_t i = 0; i < sym.cells.size(); ++i)
-            if (ty.data < 0 || sym.cells[i].id == ty.data) choices.push_back(static_cast<long>(i) + 1);
+            if (ty.data < 0 || sym.cells[i].id == ty.data) choices.push_back(static_cast<Int>(i) + 1);
           for (const auto& [loc, d] : dangling)
             if (ty.data < 0 || d == ty.data) choices.push_back(loc);
-          choices.push_back(first_dangling + static_cast<long>(dangling.size()));
+          choices.push_back(first_dangling + static_cast<Int>(dangling.size()));
         }
-        for (long x : choices) {
+        for (Int x : choices) {
           if (stop) return;
           St t = s;
           t.bind(static_cast<int>(v), x);
           if (!Matcher::propagate(t)) continue;
-          bool fresh = !ty.is_int && x == first_dangling + static_cast<long>(dangling.size());
+          bool fresh = !ty.is_int && x == first_dangling + static_cast<Int>(dangling.size());
           if (fresh) dangling.emplace_back(x, ty.data);
           assign(t);
           if (fresh) dangling.pop_back();
@@ -830,18 +870,19 @@ bool Oracle::is_counter_model(const Model& m, Model* completed) const {
     if (!m.stack.count(I.free[i])) missing.push_back(i);
   // Values worth trying for a left-out variable: null, the locations and
   // values in the model, one fresh location, small integers.
-  std::set<long> pool{0};
+  std::set<Int> pool{0};
   for (const auto& [n, v] : m.stack) pool.insert(v);
-  long fresh = 1;
+  auto abs = [](Int v) { return v < 0 ? ineg(v) : v; };
+  Int fresh = 1;
   for (const Cell& c : m.heap) {
     pool.insert(c.loc);
-    for (long f : c.fields) pool.insert(f);
-    fresh = std::max(fresh, std::abs(c.loc) + 1);
+    for (Int f : c.fields) pool.insert(f);
+    fresh = std::max(fresh, iadd(abs(c.loc), 1));
   }
-  for (long v : pool) fresh = std::max(fresh, std::abs(v) + 1);
+  for (Int v : pool) fresh = std::max(fresh, iadd(abs(v), 1));
   pool.insert(fresh);
-  for (long x = I.int_lo; x <= I.int_hi; ++x) pool.insert(x);
-  const std::vector<long> values(pool.begin(), pool.end());
+  pool.insert(I.int_choices.begin(), I.int_choices.end());
+  const std::vector<Int> values(pool.begin(), pool.end());
   Model t = m;
   std::function<bool(size_t)> go = [&](size_t k) {
     if (k == missing.size()) {
@@ -849,7 +890,7 @@ bool Oracle::is_counter_model(const Model& m, Model* completed) const {
       if (completed) *completed = t;
       return true;
     }
-    for (long v : values) {
+    for (Int v : values) {
       t.stack[I.free[missing[k]]] = v;
       if (go(k + 1)) return true;
     }
@@ -861,12 +902,43 @@ bool Oracle::is_counter_model(const Model& m, Model* completed) const {
 
 // ---------------------------------------------------------------- model text
 
+std::string to_string(Int v) {
+  if (v == 0) return "0";
+  const bool negative = v < 0;
+  std::string digits;
+  // Digit by digit from the negative side, where the most negative value fits.
+  Int n = negative ? v : -v;
+  while (n != 0) {
+    digits.push_back(static_cast<char>('0' - static_cast<int>(n % 10)));
+    n /= 10;
+  }
+  if (negative) digits.push_back('-');
+  return std::string(digits.rbegin(), digits.rend());
+}
+
+std::optional<Int> parse_int(const std::string& text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  Int v = 0;
+  for (; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    const int d = text[i] - '0';
+    if (__builtin_mul_overflow(v, 10, &v) || __builtin_sub_overflow(v, d, &v)) return std::nullopt;
+  }
+  if (negative) return v;
+  const Int most_negative = -(~(Int{1} << 127)) - 1;
+  if (v == most_negative) return std::nullopt;  // it has no positive twin
+  return -v;
+}
+
 std::string print_model(const Model& m, const std::vector<std::string>& order) {
   std::string s = "stack: ";
   bool first = true;
   std::set<std::string> done;
-  auto one = [&](const std::string& n, long v) {
-    s += (first ? "" : ", ") + n + "=" + std::to_string(v);
+  auto one = [&](const std::string& n, Int v) {
+    s += (first ? "" : ", ") + n + "=" + to_string(v);
     first = false;
     done.insert(n);
   };
@@ -879,8 +951,8 @@ std::string print_model(const Model& m, const std::vector<std::string>& order) {
   s += "; heap:";
   for (size_t i = 0; i < m.heap.size(); ++i) {
     const Cell& c = m.heap[i];
-    s += (i ? ", " : " ") + std::to_string(c.loc) + " -> " + c.data + "{";
-    for (size_t j = 0; j < c.fields.size(); ++j) s += (j ? ", " : "") + std::to_string(c.fields[j]);
+    s += (i ? ", " : " ") + to_string(c.loc) + " -> " + c.data + "{";
+    for (size_t j = 0; j < c.fields.size(); ++j) s += (j ? ", " : "") + to_string(c.fields[j]);
     s += "}";
   }
   return s;
@@ -900,18 +972,14 @@ struct Reader {
     i += w.size();
     return true;
   }
-  bool number(long& v) {
+  bool number(Int& v) {
     ws();
     size_t j = i;
     if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
-    size_t d = j;
     while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-    if (j == d) return false;
-    try {
-      v = std::stol(s.substr(i, j - i));
-    } catch (...) {
-      return false;
-    }
+    std::optional<Int> x = parse_int(s.substr(i, j - i));
+    if (!x) return false;
+    v = *x;
     i = j;
     return true;
   }
@@ -936,7 +1004,7 @@ std::optional<Model> parse_model(const std::string& text) {
   if (!r.lit(";")) {
     do {
       std::string n;
-      long v;
+      Int v;
       if (!r.name(n) || !r.lit("=") || !r.number(v)) return std::nullopt;
       m.stack[n] = v;
     } while (r.lit(","));
@@ -950,7 +1018,7 @@ std::optional<Model> parse_model(const std::string& text) {
       if (!r.number(c.loc) || !r.lit("->") || !r.name(c.data) || !r.lit("{")) return std::nullopt;
       if (!r.lit("}")) {
         do {
-          long v;
+          Int v;
           if (!r.number(v)) return std::nullopt;
           c.fields.push_back(v);
         } while (r.lit(","));

@@ -18,8 +18,15 @@
 // variables only of free ones, whose values the stack gives.
 //
 // Finding a counter-model is bounded: heaps of at most `max_cells` cells,
-// locations up to renaming, integers in a small range around the constants.
-// It may miss a counter-model beyond the bound, never report a false one.
+// locations up to renaming, integers in a small range around the constants
+// (around each constant, and around sums and differences of two, when the
+// constants are far apart). It may miss a counter-model beyond the bound,
+// never report a false one.
+//
+// Values are mathematical integers: the evaluator computes in 128 bits and
+// checks every sum and product, so constants near 2^62 added past 2^63 keep
+// their true value; a result beyond 127 bits raises OracleInexact rather than
+// wrap.
 #pragma once
 
 #include <map>
@@ -33,14 +40,22 @@
 
 namespace soundness {
 
+// The integers of models and of the evaluator.
+__extension__ typedef __int128 Int;
+
+std::string to_string(Int v);
+// A decimal integer, optionally signed; nothing when it is not one or does
+// not fit.
+std::optional<Int> parse_int(const std::string& text);
+
 struct Cell {
-  long loc = 0;
+  Int loc = 0;
   std::string data;
-  std::vector<long> fields;
+  std::vector<Int> fields;
 };
 
 struct Model {
-  std::map<std::string, long> stack;
+  std::map<std::string, Int> stack;
   std::vector<Cell> heap;
 };
 
@@ -53,7 +68,8 @@ std::optional<Model> parse_model(const std::string& text);
 
 // A side condition outside the shapes the evaluator decides exactly: a linear
 // constraint over unknowns that is not a difference `u - v op c` or a bound
-// `u op c`. The generator never produces one; a hand-written input may.
+// `u op c`, or a value beyond 127 bits. The generator never produces one; a
+// hand-written input may.
 struct OracleInexact : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -49,12 +51,14 @@ Program program_with(const std::string& entailment) {
   return parse_program(std::string(kDecls) + "checkentail " + entailment + ";\n");
 }
 
-Model model(std::map<std::string, long> stack, std::vector<Cell> heap) {
+Model model(const std::map<std::string, long>& stack, std::vector<Cell> heap) {
   Model m;
-  m.stack = std::move(stack);
+  for (const auto& [n, v] : stack) m.stack[n] = v;
   m.heap = std::move(heap);
   return m;
 }
+
+long as_long(Int v) { return static_cast<long>(v); }
 
 // ------------------------------------------------------------ the reference semantics
 
@@ -138,7 +142,7 @@ TEST(SweepReferenceSemantics, CycleRefutesSegmentComposition) {
   Oracle o(p, p.checks[0]);
   CounterModelSearch r = o.find_counter_model();
   ASSERT_TRUE(r.found);
-  EXPECT_EQ(r.model.stack.at("x"), r.model.stack.at("z"));
+  EXPECT_TRUE(r.model.stack.at("x") == r.model.stack.at("z"));
   EXPECT_FALSE(r.model.heap.empty());
 }
 
@@ -201,37 +205,116 @@ TEST(SweepReferenceSemantics, PrintedModelsWithVariablesLeftOut) {
   Model done;
   // y is not printed, but y = 5 (the cell's field) completes a counter-model.
   EXPECT_TRUE(o.is_counter_model(model({{"x", 1}}, {{1, "node", {5}}}), &done));
-  EXPECT_EQ(done.stack.at("y"), 5);
+  EXPECT_EQ(as_long(done.stack.at("y")), 5);
   // No value of y makes the cell 1 -> node{5} satisfy x -> node{y} with x = 2.
   EXPECT_FALSE(o.is_counter_model(model({{"x", 2}}, {{1, "node", {5}}}), nullptr));
   // An empty heap satisfies the right side: no counter-model.
   EXPECT_FALSE(o.is_counter_model(model({{"x", 1}, {"y", 0}}, {}), nullptr));
 }
 
+// K = 2^62 - 1, the largest literal; 3K = 13835058055282163709 lies past
+// 2^63, and wraps in 64 bits to -4611686018427387907 = 0 - K - 4. Each answer
+// is that of the integers, never of the wrapped sum.
+const Argued kBigArgued[] = {
+    {"emp & n = 4611686018427387903 + 4611686018427387903 + 4611686018427387903 |- emp & n > 0", true,
+     "3K is positive"},
+    {"emp & n = 4611686018427387903 + 4611686018427387903 + 4611686018427387903"
+     " |- emp & n != 0 - 4611686018427387903 - 4",
+     true, "3K and -K - 4 differ as integers, though not in 64 bits"},
+    {"emp & n = 4611686018427387903 + 4611686018427387903 + 4611686018427387903"
+     " |- emp & n = 0 - 4611686018427387903 - 4",
+     false, "n = 3K, which is not -K - 4"},
+    {"x -> vnode{null, 4611686018427387903 + 4611686018427387903 + 4611686018427387903}"
+     " |- (exists v. x -> vnode{null, v} & v > 4611686018427387903 + 4611686018427387903)",
+     true, "v = 3K > 2K"},
+    {"emp & n >= 4611686018427387903 + 4611686018427387903 & m >= 4611686018427387903 + 4611686018427387903"
+     " |- emp & n + m >= 4611686018427387903 + 4611686018427387903 + 4611686018427387903 + 4611686018427387903",
+     true, "the sum of the bounds"},
+    {"emp & n >= 4611686018427387903 + 4611686018427387903 & m >= 4611686018427387903 + 4611686018427387903"
+     " |- emp & n + m > 4611686018427387903 + 4611686018427387903 + 4611686018427387903 + 4611686018427387903",
+     false, "n = m = 2K: the sum is 4K exactly"},
+};
+
+TEST(SweepReferenceSemantics, IntegersDoNotWrap) {
+  for (const Argued& c : kBigArgued) {
+    SCOPED_TRACE(std::string(c.entailment) + "  (" + c.why + ")");
+    Program p = program_with(c.entailment);
+    Oracle o(p, p.checks[0]);
+    CounterModelSearch r = o.find_counter_model();
+    EXPECT_EQ(r.found, !c.valid) << print_model(r.model, o.free_vars());
+    if (r.found) {
+      EXPECT_TRUE(o.holds(r.model, 0));
+      EXPECT_FALSE(o.holds(r.model, 1));
+    }
+  }
+  // The counter-model of the last case holds values past 64 bits, and the
+  // wrapped model a 64-bit prover would print satisfies nothing.
+  Program p = program_with("emp & n = 4611686018427387903 + 4611686018427387903 + 4611686018427387903 |- emp & n < 0");
+  Oracle o(p, p.checks[0]);
+  CounterModelSearch r = o.find_counter_model();
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(to_string(r.model.stack.at("n")), "13835058055282163709");
+  EXPECT_FALSE(o.is_counter_model(*parse_model("stack: n=-4611686018427387907; heap:"), nullptr));
+}
+
+TEST(SweepReferenceSemantics, IntegerTextIsExact) {
+  const Int max = ~(Int{1} << 127);
+  const Int min = -max - 1;
+  for (Int v : {Int{0}, Int{-1}, Int{9223372036854775807L}, (Int{1} << 63), -(Int{1} << 63) - 1, max, min}) {
+    const std::string t = to_string(v);
+    ASSERT_TRUE(parse_int(t)) << t;
+    EXPECT_TRUE(*parse_int(t) == v) << t;
+  }
+  EXPECT_EQ(to_string(min), "-170141183460469231731687303715884105728");
+  EXPECT_FALSE(parse_int("170141183460469231731687303715884105728"));  // 2^127
+  EXPECT_FALSE(parse_int("-"));
+  EXPECT_FALSE(parse_int("12a"));
+}
+
+TEST(SweepLogic, LemmasReadAndPrintBack) {
+  Program p = parse_program(std::string(kDecls) +
+                            "lemma L1: ls(x, y) * ls(y, null) |- ls(x, null);\n"
+                            "lemma G: sls(r, s, a) & a >= b & r != null |- (exists w. sls(r, s, w) & w >= b);\n"
+                            "checkentail ls(a, b) |- ls(a, b);\n");
+  ASSERT_EQ(p.lemmas.size(), 2u);
+  EXPECT_EQ(p.checks.size(), 1u);
+  EXPECT_EQ(p.lemmas[0].name, "L1");
+  EXPECT_EQ(print(p.lemmas[1]), "lemma G: sls(r, s, a) & a >= b & r != null |- (exists w. sls(r, s, w) & w >= b);");
+  Program q = parse_program(print_program(p));
+  ASSERT_EQ(q.lemmas.size(), 2u);
+  EXPECT_EQ(print(q.lemmas[1]), print(p.lemmas[1]));
+}
+
 TEST(SweepCounterModelLine, ReadsTheProversForm) {
   auto m = parse_model("stack: a=1, b=0, n=3; heap: 1 -> node{0}, 2 -> vnode{1, 5}");
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->stack, (std::map<std::string, long>{{"a", 1}, {"b", 0}, {"n", 3}}));
+  EXPECT_TRUE(m->stack == (std::map<std::string, Int>{{"a", 1}, {"b", 0}, {"n", 3}}));
   ASSERT_EQ(m->heap.size(), 2u);
-  EXPECT_EQ(m->heap[1].loc, 2);
+  EXPECT_EQ(as_long(m->heap[1].loc), 2);
   EXPECT_EQ(m->heap[1].data, "vnode");
-  EXPECT_EQ(m->heap[1].fields, (std::vector<long>{1, 5}));
+  EXPECT_TRUE(m->heap[1].fields == (std::vector<Int>{1, 5}));
   auto empty = parse_model("stack: x=-4, y_1=0; heap:");
   ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->stack.at("x"), -4);
-  EXPECT_EQ(empty->stack.at("y_1"), 0);
+  EXPECT_EQ(as_long(empty->stack.at("x")), -4);
+  EXPECT_EQ(as_long(empty->stack.at("y_1")), 0);
   EXPECT_TRUE(empty->heap.empty());
   auto negative = parse_model("stack: x=-3; heap: -3 -> node{-9}");
   ASSERT_TRUE(negative);
-  EXPECT_EQ(negative->heap[0].loc, -3);
-  EXPECT_EQ(negative->heap[0].fields[0], -9);
+  EXPECT_EQ(as_long(negative->heap[0].loc), -3);
+  EXPECT_EQ(as_long(negative->heap[0].fields[0]), -9);
+  // Values past 64 bits read exactly: 2^63 + 1 and -(2^64).
+  auto big = parse_model("stack: n=9223372036854775809, m=-18446744073709551616; heap:");
+  ASSERT_TRUE(big);
+  EXPECT_TRUE(big->stack.at("n") == (Int{1} << 63) + 1);
+  EXPECT_TRUE(big->stack.at("m") == -(Int{1} << 64));
+  EXPECT_EQ(to_string(big->stack.at("m")), "-18446744073709551616");
   EXPECT_TRUE(parse_model("stack: ; heap:"));
   for (const char* bad : {"stack: a=1", "stack: a=; heap:", "stack: a=1; heap: 1 -> node{0", "heap: 1 -> node{0}",
                           "stack: a=1; heap: 1 -> node{0} trailing", "stack: 1=1; heap:"})
     EXPECT_FALSE(parse_model(bad)) << bad;
   // The form printed for the oracle's models reads back the same.
   Model back = *parse_model(print_model(*m, {"n", "a", "b"}));
-  EXPECT_EQ(back.stack, m->stack);
+  EXPECT_TRUE(back.stack == m->stack);
   EXPECT_EQ(back.heap.size(), 2u);
 }
 
@@ -283,6 +366,43 @@ TEST(SweepJudge, EachKindOfAnswer) {
     EXPECT_EQ(static_cast<int>(f.judgement), static_cast<int>(c.expected)) << f.kind << ": " << f.detail;
     EXPECT_EQ(f.own_model, c.own_model);
   }
+}
+
+// A program of three checks: each answer belongs to the block its
+// "[+] CheckEntail" line opens, counter-models included.
+TEST(SweepJudge, AnswersOfSeveralChecks) {
+  const std::string three =
+      "[+] CheckEntail a |- b\n\n ==> Time: 0.1 (s)\n\n ==> Result: Valid\n\n"
+      "[+] CheckEntail c |- d\n ==> Result: Invalid\n ==> Counter-model: stack: x=1; heap:\n"
+      "[+] CheckEntail e |- f\n ==> Result: Unknown\n";
+  std::vector<ProverRun> rs = read_runs(three, "", 0, false, 3);
+  ASSERT_EQ(rs.size(), 3u);
+  EXPECT_EQ(rs[0].answer, "Valid");
+  EXPECT_FALSE(rs[0].model_line);
+  EXPECT_EQ(rs[1].answer, "Invalid");
+  EXPECT_EQ(rs[1].model_line.value_or(""), "stack: x=1; heap:");
+  EXPECT_EQ(rs[2].answer, "Unknown");
+  for (const ProverRun& r : rs) EXPECT_TRUE(r.problem.empty()) << r.problem;
+
+  const std::string two = "[+] CheckEntail a |- b\n ==> Result: Valid\n[+] CheckEntail c |- d\n ==> Result: Invalid\n";
+  // Stopped in the third: the first two keep their answers.
+  rs = read_runs(two + "[+] CheckEntail e |- f\n", "", 128 + 9, true, 3);
+  EXPECT_EQ(rs[0].answer, "Valid");
+  EXPECT_EQ(rs[1].answer, "Invalid");
+  EXPECT_EQ(rs[2].answer, "Unknown");
+  EXPECT_TRUE(rs[2].problem.empty());
+  // A fatal error after two answers: the third has the error, not an answer.
+  rs = read_runs(two, "Error: type error: shadowing variable y_1 must be renamed\n", 1, false, 3);
+  EXPECT_TRUE(rs[0].problem.empty());
+  EXPECT_TRUE(rs[1].problem.empty());
+  EXPECT_NE(rs[2].problem.find("shadowing"), std::string::npos);
+  // A crash after every check answered lands on the last one.
+  rs = read_runs(two, "", 128 + 11, false, 2);
+  EXPECT_TRUE(rs[0].problem.empty());
+  EXPECT_NE(rs[1].problem.find("signal 11"), std::string::npos);
+  // More answers than checks is a failed run.
+  rs = read_runs(two, "", 0, false, 1);
+  EXPECT_FALSE(rs[0].problem.empty());
 }
 
 TEST(SweepJudge, StoppedRunsAreUnknown) {
@@ -366,6 +486,232 @@ TEST(SweepGenerator, LeftModelsSatisfyTheLeftSide) {
   }
 }
 
+// Every lemma of a fragment is valid: no counter-model with heaps of up to
+// six cells (the sweep confirms them again, up to its own bound, before it
+// runs). An invalid one is refused.
+TEST(SweepGenerator, LemmasAreValid) {
+  SearchBounds b;
+  b.max_cells = 6;
+  b.max_models = 400000;
+  b.max_candidates = 20000000;
+  long lemmas = 0;
+  for (const Fragment& f : fragments())
+    for (const Lemma& l : f.lemmas) {
+      SCOPED_TRACE(f.name + ": " + print(l));
+      ++lemmas;
+      OracleVerdict v = consult(f.prog, l.ent, b);
+      ASSERT_TRUE(v.decided) << v.problem;
+      EXPECT_FALSE(v.search.found) << print_model(v.search.model, free_vars(l.ent));
+      EXPECT_GT(v.search.models_tried, 0) << "the left side has no model: the lemma says nothing";
+    }
+  EXPECT_GT(lemmas, 0);
+  std::vector<const Fragment*> all;
+  for (const Fragment& f : fragments()) all.push_back(&f);
+  EXPECT_NO_THROW(confirm_lemmas(all, SearchBounds{}));
+  Fragment bad = *find_fragment("lemma-ls");
+  bad.lemmas.push_back({"Bad", parse_program("checkentail lsn(x, y, n) & n >= 0 |- ls(x, y);").checks[0]});
+  EXPECT_THROW(confirm_lemmas({&bad}, SearchBounds{}), std::runtime_error);
+}
+
+TEST(SweepGenerator, ProgramsHoldSeveralChecksAndTheLemmas) {
+  for (const char* name : {"ls", "lemma-val", "bigint"}) {
+    const Fragment& f = *find_fragment(name);
+    SCOPED_TRACE(name);
+    GeneratedProgram gp = generate_program(f, 31, 6, 3);
+    Program p = parse_program(gp.program);
+    ASSERT_EQ(p.checks.size(), 3u);
+    EXPECT_EQ(p.lemmas.size(), f.lemmas.size());
+    for (int k = 0; k < 3; ++k) {
+      // The same checks as those generated one by one.
+      GeneratedCheck g = generate(f, 31, 6 + k);
+      EXPECT_EQ(gp.checks[static_cast<size_t>(k)].index, 6 + k);
+      EXPECT_EQ(print_entailment(p.checks[static_cast<size_t>(k)]), print_entailment(g.ent));
+    }
+  }
+}
+
+namespace {
+
+bool has_minted_shape(const std::string& n) {
+  const size_t u = n.rfind('_');
+  return u != std::string::npos && u > 0 && u + 1 < n.size() &&
+         std::all_of(n.begin() + static_cast<long>(u) + 1, n.end(), [](char c) { return std::isdigit(c); });
+}
+
+void collect_terms(const Term& t, std::set<std::string>& out) {
+  if (t.kind == Term::Kind::Var) out.insert(t.name);
+  for (const Term& k : t.kids) collect_terms(k, out);
+}
+
+// The side with its existentials written "#" and its free variables renamed
+// by `m`, as a sorted list of atoms and a sorted list of pure conjuncts:
+// what reordering and a consistent renaming must keep.
+std::string shape(const Formula& f, const std::map<std::string, std::string>& m) {
+  std::map<std::string, std::string> r = m;
+  for (const std::string& v : f.exists) r[v] = "#";
+  std::function<Term(const Term&)> go = [&](const Term& t) {
+    if (t.kind == Term::Kind::Var) return Term::var(r.count(t.name) ? r.at(t.name) : "?" + t.name);
+    Term c = t;
+    for (Term& k : c.kids) k = go(k);
+    return c;
+  };
+  std::vector<std::string> atoms, pure;
+  for (const Atom& a : f.atoms) {
+    Atom b = a;
+    for (Term& t : b.args) t = go(t);
+    atoms.push_back(print(b));
+  }
+  for (const PureAtom& p : f.pure) pure.push_back(print(PureAtom{go(p.lhs), p.rel, go(p.rhs)}));
+  std::sort(atoms.begin(), atoms.end());
+  std::sort(pure.begin(), pure.end());
+  std::string s = std::to_string(f.exists.size()) + " exists:";
+  for (const std::string& a : atoms) s += " " + a;
+  for (const std::string& p : pure) s += " & " + p;
+  return s;
+}
+
+}  // namespace
+
+// A variant is the original up to names and order: each free variable gets
+// one new name on both sides (no two the same), no existential takes a name
+// free on its own side, the atoms and conjuncts are the same up to order, the
+// program reads back to the same checks, and the reference semantics gives
+// the same verdict.
+TEST(SweepGenerator, VariantsRenameConsistentlyWithoutCapture) {
+  SearchBounds b;
+  b.max_cells = 3;
+  b.max_models = 3000;
+  long shadowing = 0;
+  for (const char* name : {"ls", "dll", "lsn-names", "sls", "lemma-val", "lemma-ls", "bigint", "tree-names"}) {
+    const Fragment& f = *find_fragment(name);
+    for (long first : {0L, 3L, 6L, 9L}) {
+      GeneratedProgram gp = generate_program(f, 13, first, 3);
+      std::vector<Entailment> orig;
+      for (const GeneratedCheck& g : gp.checks) orig.push_back(g.ent);
+      for (VariantStyle st : {VariantStyle::Minted, VariantStyle::Bound, VariantStyle::Shuffled}) {
+        SCOPED_TRACE(std::string(name) + " from " + std::to_string(first) + ", " + style_name(st));
+        Variant v = make_variant(f, orig, st, 99 + static_cast<uint64_t>(first));
+        Program p = parse_program(v.program);
+        ASSERT_EQ(p.checks.size(), orig.size());
+        ASSERT_EQ(p.lemmas.size(), f.lemmas.size());
+        std::vector<size_t> sorted = v.order;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t k = 0; k < sorted.size(); ++k) ASSERT_EQ(sorted[k], k);
+        for (size_t k = 0; k < orig.size(); ++k) {
+          const Entailment& e = orig[k];
+          const Entailment& r = v.checks[k];
+          SCOPED_TRACE(print_entailment(e) + "  ~>  " + print_entailment(r));
+          EXPECT_EQ(print_entailment(p.checks[k]), print_entailment(v.checks[v.order[k]]));
+          const auto& m = v.renamings[k];
+          std::set<std::string> images;
+          for (const std::string& x : free_vars(e)) {
+            ASSERT_TRUE(m.count(x));
+            images.insert(m.at(x));
+            if (st == VariantStyle::Minted) {
+              EXPECT_TRUE(has_minted_shape(m.at(x))) << m.at(x);
+            }
+            if (st == VariantStyle::Shuffled) {
+              EXPECT_EQ(m.at(x), x);
+            }
+          }
+          EXPECT_EQ(images.size(), free_vars(e).size()) << "two variables got one name";
+          const Formula* os[2] = {&e.lhs, &e.rhs};
+          const Formula* rs[2] = {&r.lhs, &r.rhs};
+          for (int s2 = 0; s2 < 2; ++s2) {
+            std::set<std::string> want, got;
+            for (const std::string& x : free_vars(*os[s2])) want.insert(m.at(x));
+            for (const std::string& x : free_vars(*rs[s2])) got.insert(x);
+            EXPECT_EQ(got, want) << "free variables of side " << s2;
+            for (const std::string& x : rs[s2]->exists) EXPECT_FALSE(want.count(x)) << x << " captured";
+            std::set<std::string> bound(rs[s2]->exists.begin(), rs[s2]->exists.end());
+            EXPECT_EQ(bound.size(), rs[s2]->exists.size());
+            // With the renaming undone, the same atoms and conjuncts.
+            std::map<std::string, std::string> id, back;
+            for (const auto& [from, to] : m) {
+              id[from] = from;
+              back[to] = from;
+            }
+            EXPECT_EQ(shape(*rs[s2], back), shape(*os[s2], id));
+            const std::vector<std::string> other = free_vars(*rs[1 - s2]);
+            for (const std::string& x : rs[s2]->exists)
+              shadowing += std::count(other.begin(), other.end(), x) > 0 ? 1 : 0;
+          }
+          Program po = f.prog, pr = f.prog;
+          OracleVerdict a = consult(po, e, b), c = consult(pr, r, b);
+          EXPECT_EQ(a.decided, c.decided);
+          if (!a.search.budget_hit && !c.search.budget_hit) {
+            EXPECT_EQ(a.search.found, c.search.found);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(shadowing, 0) << "no variant shadows a name free on the other side";
+}
+
+// A shadowing existential stays a different variable under every renaming.
+TEST(SweepGenerator, VariantsKeepShadowingMeaning) {
+  const Fragment& f = *find_fragment("ls");
+  // Both valid: the bound u (y) is the free u (y) of the left side, or not.
+  const std::vector<Entailment> es =
+      parse_program("data node { node next; };\n"
+                    "checkentail u -> node{y} * y -> node{null} |- (exists u. ls(u, null));\n"
+                    "checkentail u -> node{y} * y -> node{null} |- (exists y. u -> node{y} * ls(y, null));\n")
+          .checks;
+  for (uint64_t seed = 0; seed < 30; ++seed)
+    for (VariantStyle st : {VariantStyle::Minted, VariantStyle::Bound}) {
+      Variant v = make_variant(f, es, st, seed);
+      for (const Entailment& r : v.checks) {
+        SCOPED_TRACE(print_entailment(r));
+        Program p = f.prog;
+        EXPECT_FALSE(consult(p, r, SearchBounds{}).search.found);
+      }
+    }
+}
+
+// Bigint programs write no literal past 2^62 - 1 (the prover reads none), yet
+// some of their sums pass 2^63.
+TEST(SweepGenerator, LargeConstantsStayLiteralsAndSumPast2To63) {
+  const Fragment& f = *find_fragment("bigint");
+  std::function<Int(const Term&)> ground = [&](const Term& t) -> Int {
+    switch (t.kind) {
+      case Term::Kind::Num: return t.num;
+      case Term::Kind::Add: return ground(t.kids[0]) + ground(t.kids[1]);
+      case Term::Kind::Sub: return ground(t.kids[0]) - ground(t.kids[1]);
+      default: throw std::invalid_argument("not ground");
+    }
+  };
+  std::function<void(const Term&, std::vector<const Term*>&)> subterms = [&](const Term& t, std::vector<const Term*>& out) {
+    out.push_back(&t);
+    for (const Term& k : t.kids) subterms(k, out);
+  };
+  long past = 0;
+  for (long i = 0; i < 60; ++i) {
+    GeneratedCheck g = generate(f, 3, i);
+    Program p = parse_program(g.program);
+    std::vector<const Term*> ts;
+    for (const Formula* side : {&p.checks[0].lhs, &p.checks[0].rhs}) {
+      for (const Atom& a : side->atoms)
+        for (const Term& t : a.args) subterms(t, ts);
+      for (const PureAtom& q : side->pure) {
+        subterms(q.lhs, ts);
+        subterms(q.rhs, ts);
+      }
+    }
+    for (const Term* t : ts) {
+      if (t->kind == Term::Kind::Num) {
+        EXPECT_LE(t->num, 4611686018427387903L) << g.program;
+      }
+      try {
+        const Int v = ground(*t);
+        if (v > (Int{1} << 63) || v < -(Int{1} << 63)) ++past;
+      } catch (const std::invalid_argument&) {
+      }
+    }
+  }
+  EXPECT_GT(past, 0);
+}
+
 // ------------------------------------------------------------ the sweep
 
 long env_number(const char* name, long fallback) {
@@ -377,23 +723,28 @@ long env_number(const char* name, long fallback) {
 }
 
 // Runs the built prover on a fixed-seed sweep and on one from the clock, in
-// every mode. A failure names the program file, mode, answer and the
-// counter-model; `soundness_sweep --seed N --checks M` replays a whole run.
-TEST(SoundnessSweep, DefiniteAnswersAreRight) {
+// every mode, over the fragments of the first sweeps with one check per file.
+// A failure names the program file, mode, answer and the counter-model;
+// `soundness_sweep --seed N --checks M --per-file 1 --variants 0` replays a
+// whole run.
+void sweep_and_expect_right(const std::vector<std::string>& frags, int per_file, int variants, long per_seed) {
   const std::string prover = TALVENOR_BIN;
   ASSERT_TRUE(std::filesystem::exists(prover)) << "no built program at " << prover;
-  const long per_seed = env_number("SOUNDNESS_SWEEP_CHECKS", 60);
   const uint64_t clock_seed =
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() / 1000) % 1000000007ULL;
   std::vector<std::string> order;
   for (const Mode& m : all_modes()) order.push_back(m.name);
   for (uint64_t seed : {uint64_t{20261215}, clock_seed}) {
     std::cout << "sweep seed: " << seed << " (" << per_seed << " checks; replay with: soundness_sweep --seed "
-              << seed << " --checks " << per_seed << " --show-wrong)" << std::endl;
+              << seed << " --checks " << per_seed << " --per-file " << per_file << " --variants " << variants
+              << " --show-wrong)" << std::endl;
     SweepOptions o;
     o.prover = prover;
     o.seed = seed;
     o.checks = per_seed;
+    o.fragments = frags;
+    o.per_file = per_file;
+    o.variants = variants;
     o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
     o.limit_seconds = 4;
     SweepReport r = run_sweep(o);
@@ -401,17 +752,45 @@ TEST(SoundnessSweep, DefiniteAnswersAreRight) {
     for (const CheckResult& c : r.checks) {
       EXPECT_TRUE(c.oracle.decided) << c.fragment << " #" << c.index << ": " << c.oracle.problem << "\n"
                                     << c.program;
-      for (size_t k = 0; k < c.findings.size(); ++k) {
-        const Finding& f = c.findings[k];
+      for (const Outcome& out : c.outcomes) {
+        const Finding& f = out.finding;
         if (f.judgement != Judgement::Wrong && f.judgement != Judgement::Error) continue;
         ADD_FAILURE() << (f.judgement == Judgement::Wrong ? "wrong answer" : "failed run") << " (seed " << seed
-                      << ", " << c.fragment << " #" << c.index << "), mode " << c.runs[k].first << ": answered "
-                      << (c.runs[k].second.answer.empty() ? "nothing" : c.runs[k].second.answer) << "\n"
-                      << (f.kind.empty() ? "" : f.kind + "\n") << f.detail << "\nfile: " << c.file << "\n"
-                      << c.program;
+                      << ", " << c.fragment << " #" << c.index << "), mode " << out.mode << ", "
+                      << c.versions[out.version].name << ": answered "
+                      << (out.run.answer.empty() ? "nothing" : out.run.answer) << "\n"
+                      << (f.kind.empty() ? "" : f.kind + "\n") << f.detail << "\nfile: "
+                      << c.versions[out.version].file << "\n"
+                      << c.versions[out.version].entailment;
       }
+      for (const auto& [mode, said] : c.flips)
+        ADD_FAILURE() << "answer flips (seed " << seed << ", " << c.fragment << " #" << c.index << "), mode " << mode
+                      << ": " << said << "\n"
+                      << c.entailment;
     }
   }
+}
+
+std::vector<std::string> first_fragments() {
+  return {"ls", "lsi", "list", "evenodd", "tree", "nll", "dll", "lsn", "sls", "disj"};
+}
+
+TEST(SoundnessSweep, DefiniteAnswersAreRight) {
+  sweep_and_expect_right(first_fragments(), 1, 0, env_number("SOUNDNESS_SWEEP_CHECKS", 60));
+}
+
+// Minted and shadowing names, lemmas with premises, constants past 2^63,
+// several checks per file and the metamorphic variants. The prover of this
+// writing still answers some of these wrongly or not at all (fresh names
+// meeting the input's, a lemma's premise skipped after a case split, 64-bit
+// sums); run with --gtest_also_run_disabled_tests, and enable once those are
+// fixed.
+TEST(SoundnessSweep, DISABLED_NamesLemmasLargeIntegersAndFlips) {
+  std::vector<std::string> frags;
+  for (const Fragment& f : fragments())
+    if (std::find(first_fragments().begin(), first_fragments().end(), f.name) == first_fragments().end())
+      frags.push_back(f.name);
+  sweep_and_expect_right(frags, 3, 2, env_number("SOUNDNESS_SWEEP_CHECKS", 60));
 }
 
 }  // namespace

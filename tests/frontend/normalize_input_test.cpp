@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/globals.h"
 #include "frontend/iast_normalize.h"
+#include "frontend/pipeline.h"
 #include "frontend/iast_ops.h"
 #include "frontend/syntax/iast.h"
 #include "frontend/syntax/iast_print.h"
@@ -157,11 +158,26 @@ TEST(Normalize, EachSideBindsItsOwnAnonymousVariables) {
 }
 
 TEST(Normalize, UserWrittenAnonNamesStayFree) {
-  // "anon_5" is the user's variable: quantifying it would change the formula
+  // "anon_5" is the user's variable: quantifying it would change the formula.
+  // The reader's names count on past every number the text ends a name in.
   EXPECT_EQ(normalized_commands(std::string(kNode) +
                                 "checkentail anon_5 -> node{1, _} |- anon_5 = anon_9;"),
-            "CheckEntail (exists (anon_1:TUnk): (anon_5:TUnk)->{1,(anon_1:TUnk)}) |- "
+            "CheckEntail (exists (anon_10:TUnk): (anon_5:TUnk)->{1,(anon_10:TUnk)}) |- "
             "(anon_5:TUnk)=(anon_9:TUnk)\n");
+}
+
+// A shadowing quantifier is renamed past every name of the text: the name
+// it gets is never one its check already uses (here the second check's
+// right side would have been renamed to y_2, the very name it shadows).
+TEST(Normalize, ShadowingRenamedPastEveryNameOfTheText) {
+  const std::string text =
+      "data node { node next; };\n"
+      "pred list(x) := emp & x = null \\/ (exists u. x -> node{u} * list(u));\n"
+      "checkentail (exists y_2. list(y_2) * y_2 -> node{y_3}) |- (exists y_2. list(y_2));\n"
+      "checkentail (exists y_2. list(y_3) & y_2 = null) |- (exists y_2. list(y_2) * list(y_3));\n"
+      "checkentail list(y_3) & fv_2 = null |- list(fv_2) * list(y_3);\n";
+  cast::program p = pipeline::program_of_text("shadow.ss", text);
+  EXPECT_EQ(p.prog_commands.size(), 3u);
 }
 
 TEST(Normalize, SystemNamesNeverCaptureTheUsersVariable) {

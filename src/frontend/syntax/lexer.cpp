@@ -1,5 +1,6 @@
 #include "frontend/syntax/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <limits>
@@ -123,6 +124,29 @@ Lexer::Lexer(std::string_view text, std::string_view file_name, warning_sink war
                    std::to_string(std::numeric_limits<int32_t>::max()) +
                    " bytes, the most a source file may have");
   last_ = loc_of(cur_, cur_);
+  reserve_names_of(text);
+}
+
+// The reader mints names while it reads (`_` becomes anon_n, a shadowing
+// quantifier's variable is renamed): none may equal a name written anywhere
+// in the text, even after it. Every run of name characters counts, comments
+// too: a number counted needlessly only moves the next name further on.
+void Lexer::reserve_names_of(std::string_view text) {
+  int64_t largest = -1;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!is_ident_char(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && is_ident_char(static_cast<unsigned char>(text[j]))) ++j;
+    const std::string_view word = text.substr(i, j - i);
+    if (word.find('_') != std::string_view::npos)
+      largest = std::max(largest, globals::extract_var_name_prefix_suffix(word).second);
+    i = j;
+  }
+  globals::reserve_names_past(largest);
 }
 
 globals::lexpos Lexer::mk_pos(const point& p) const {

@@ -80,6 +80,7 @@ class Lexer {
   located_token next();
 
  private:
+  static void reserve_names_of(std::string_view text);
   struct point {
     int64_t line = 1;
     int64_t line_start = 0;

@@ -110,8 +110,9 @@ struct search_context {
   // The settings' switches when the check starts; a change of mode inside
   // the check changes this copy only.
   globals::strategy strategy = globals::strategy::from_settings();
-  // The fresh names of an entailment check, from zero; check_entailment
-  // makes it the current supply for the length of the check. The other
+  // The fresh names of an entailment check, from just past the numbers its
+  // input ends names in; check_entailment makes it the current supply for
+  // the length of the check. The other
   // searches draw from the supply current when they run.
   globals::name_supply names;
   // What the check's searches did (see proof/counters.h), and the totals of

@@ -780,12 +780,10 @@ TEST(SoundnessSweep, DefiniteAnswersAreRight) {
 }
 
 // Minted and shadowing names, lemmas with premises, constants past 2^63,
-// several checks per file and the metamorphic variants. The prover of this
-// writing still answers some of these wrongly or not at all (fresh names
-// meeting the input's, a lemma's premise skipped after a case split, 64-bit
-// sums); run with --gtest_also_run_disabled_tests, and enable once those are
-// fixed.
-TEST(SoundnessSweep, DISABLED_NamesLemmasLargeIntegersAndFlips) {
+// several checks per file and the metamorphic variants: fresh names meeting
+// the input's, a lemma's premise skipped after a case split and 64-bit sums
+// each gave wrong answers here, and a renamed check a different answer.
+TEST(SoundnessSweep, NamesLemmasLargeIntegersAndFlips) {
   std::vector<std::string> frags;
   for (const Fragment& f : fragments())
     if (std::find(first_fragments().begin(), first_fragments().end(), f.name) == first_fragments().end())

@@ -308,8 +308,7 @@ lhs_encoding lhs_encoding::plain(const program& prog, const formula& f, constr_t
     e.s_->whole = encode_formula(prog, f, constr);
     return e;
   }
-  const globals::name_supply names_before = globals::names();
-  const int64_t rel_names_before = globals::pred_rel_name_counter;
+  const names_drawn drawn;
   // Simplified once, as encode_formula does: a simplification may take
   // fresh names.
   formula sf = simplify_all(f, &prog);
@@ -324,10 +323,7 @@ lhs_encoding lhs_encoding::plain(const program& prog, const formula& f, constr_t
   }
   // Sliceable, nothing was taken from the kept encodings either: building
   // again would go the same way.
-  const globals::name_supply& now = globals::names();
-  if (e.s_->sliceable && constr == constr_typ::CstAll && now.vars == names_before.vars &&
-      now.templates == names_before.templates && now.lambdas == names_before.lambdas &&
-      globals::pred_rel_name_counter == rel_names_before) {
+  if (e.s_->sliceable && constr == constr_typ::CstAll && !drawn()) {
     e.s_->source_prog = &prog;
     e.s_->source = f;
     // A new goal encodes its left side, its rule choice and its first

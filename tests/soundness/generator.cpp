@@ -1234,12 +1234,18 @@ Term rename_term(const Term& t, const std::map<std::string, std::string>& m) {
 struct Renamer {
   Rng& rng;
   VariantStyle style;
+  const Program& prog;
   std::vector<std::string> pool;  // candidate names, in order of preference
 
   // A new name for each of `vars`, all distinct, none in `avoid`; one of
   // `shadow` (names free on the other side only) now and then.
+  // A shadowing name must have its existential's type: the prover types a
+  // name once per check, so a pointer quantifier over an int that is free on
+  // the other side is an ill-typed program, not a question for the prover.
   std::map<std::string, std::string> fresh(const std::vector<std::string>& vars, std::set<std::string> avoid,
-                                           const std::vector<std::string>& shadow) {
+                                           const std::vector<std::string>& shadow,
+                                           const std::map<std::string, std::string>& var_type = {},
+                                           const std::map<std::string, std::string>& shadow_type = {}) {
     std::map<std::string, std::string> m;
     if (style == VariantStyle::Shuffled) {
       for (const std::string& v : vars) m[v] = v;
@@ -1252,8 +1258,13 @@ struct Renamer {
       // variable ... must be renamed"), which would end the whole file; the
       // generated checks meet that case, and the variants look for answers.
       std::vector<std::string> sh;
+      auto type = [](const std::map<std::string, std::string>& m, const std::string& n) {
+        auto it = m.find(n);
+        return it == m.end() ? std::string("ptr") : it->second;
+      };
       for (const std::string& n : shadow)
-        if (!taken.count(n) && n.find('_') == std::string::npos) sh.push_back(n);
+        if (!taken.count(n) && n.find('_') == std::string::npos && type(shadow_type, n) == type(var_type, v))
+          sh.push_back(n);
       std::string n;
       if (!sh.empty() && rng.chance(15)) n = rng.pick(sh);
       for (size_t k = 0; n.empty() && k < pool.size(); ++k)
@@ -1275,7 +1286,8 @@ struct Renamer {
   // One side: its free variables by `free_map`, its existentials by fresh
   // names that no free variable of the side has; then its parts reordered.
   Formula side(const Formula& f, const std::map<std::string, std::string>& free_map,
-               const std::vector<std::string>& other_free) {
+               const std::vector<std::string>& other_free, const std::map<std::string, std::string>& exists_type,
+               const std::map<std::string, std::string>& free_type) {
     std::set<std::string> own, avoid;
     for (const std::string& v : free_vars(f)) own.insert(free_map.at(v));
     // A name free on the other side is taken on purpose only: by chance it
@@ -1285,7 +1297,7 @@ struct Renamer {
     for (const std::string& v : other_free)
       if (!own.count(v)) shadow.push_back(v);
     std::map<std::string, std::string> m = free_map;
-    for (const auto& [from, to] : fresh(f.exists, avoid, shadow)) m[from] = to;
+    for (const auto& [from, to] : fresh(f.exists, avoid, shadow, exists_type, free_type)) m[from] = to;
     Formula r;
     for (const std::string& v : f.exists) r.exists.push_back(m.at(v));
     for (const Atom& a : f.atoms) {
@@ -1306,9 +1318,13 @@ struct Renamer {
     std::vector<std::string> lf, rf;
     for (const std::string& v : free_vars(e.lhs)) lf.push_back(fm.at(v));
     for (const std::string& v : free_vars(e.rhs)) rf.push_back(fm.at(v));
+    const TypeInfo ti = infer_types(prog, &e);
+    std::map<std::string, std::string> free_type;  // by the new names
+    for (const auto& [from, to] : fm)
+      if (ti.free.count(from)) free_type[to] = ti.free.at(from);
     Entailment r;
-    r.lhs = side(e.lhs, fm, rf);
-    r.rhs = side(e.rhs, fm, lf);
+    r.lhs = side(e.lhs, fm, rf, ti.lhs_exists, free_type);
+    r.rhs = side(e.rhs, fm, lf, ti.rhs_exists, free_type);
     return r;
   }
 };
@@ -1330,7 +1346,7 @@ Variant make_variant(const Fragment& frag, const std::vector<Entailment>& checks
   for (const DataDecl& d : frag.prog.datas) banned.insert(d.name);
   for (const PredDef& d : frag.prog.preds) banned.insert(d.name);
   std::vector<std::string> defs = definition_names(frag.prog);
-  Renamer rn{rng, style, {}};
+  Renamer rn{rng, style, frag.prog, {}};
   auto add = [&](std::vector<std::string> names) {
     rn.shuffle(names);
     for (const std::string& n : names)

@@ -632,9 +632,16 @@ TEST(SweepGenerator, VariantsRenameConsistentlyWithoutCapture) {
               back[to] = from;
             }
             EXPECT_EQ(shape(*rs[s2], back), shape(*os[s2], id));
+            // The prover types a name once per check: a quantifier over a
+            // name free on the other side must keep that name's type.
             const std::vector<std::string> other = free_vars(*rs[1 - s2]);
+            const TypeInfo ti = infer_types(f.prog, &r);
+            const auto& ex_types = s2 == 0 ? ti.lhs_exists : ti.rhs_exists;
             for (const std::string& x : rs[s2]->exists)
-              shadowing += std::count(other.begin(), other.end(), x) > 0 ? 1 : 0;
+              if (std::count(other.begin(), other.end(), x) > 0) {
+                ++shadowing;
+                EXPECT_EQ(ex_types.at(x), ti.free.at(x)) << x << " shadows a name of another type";
+              }
           }
           Program po = f.prog, pr = f.prog;
           OracleVerdict a = consult(po, e, b), c = consult(pr, r, b);

@@ -112,8 +112,8 @@ struct search_context {
   globals::strategy strategy = globals::strategy::from_settings();
   // The fresh names of an entailment check, from just past the numbers its
   // input ends names in; check_entailment makes it the current supply for
-  // the length of the check. The other
-  // searches draw from the supply current when they run.
+  // the length of the check. The other searches draw from the supply
+  // current when they run.
   globals::name_supply names;
   // What the check's searches did (see proof/counters.h), and the totals of
   // the command, current when the check began, that take them at its end.

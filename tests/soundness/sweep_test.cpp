@@ -617,6 +617,7 @@ TEST(SweepGenerator, VariantsRenameConsistentlyWithoutCapture) {
           EXPECT_EQ(images.size(), free_vars(e).size()) << "two variables got one name";
           const Formula* os[2] = {&e.lhs, &e.rhs};
           const Formula* rs[2] = {&r.lhs, &r.rhs};
+          const TypeInfo ti = infer_types(f.prog, &r);
           for (int s2 = 0; s2 < 2; ++s2) {
             std::set<std::string> want, got;
             for (const std::string& x : free_vars(*os[s2])) want.insert(m.at(x));
@@ -635,7 +636,6 @@ TEST(SweepGenerator, VariantsRenameConsistentlyWithoutCapture) {
             // The prover types a name once per check: a quantifier over a
             // name free on the other side must keep that name's type.
             const std::vector<std::string> other = free_vars(*rs[1 - s2]);
-            const TypeInfo ti = infer_types(f.prog, &r);
             const auto& ex_types = s2 == 0 ? ti.lhs_exists : ti.rhs_exists;
             for (const std::string& x : rs[s2]->exists)
               if (std::count(other.begin(), other.end(), x) > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <deque>
 #include <iostream>
 #include <limits>
@@ -252,19 +253,46 @@ void iwarning(std::string_view msg) {
 // ---- fresh names ---------------------------------------------------------------------
 
 namespace {
-// Counters never come near the limit; the increment still wraps rather than
-// overflow.
-int64_t next(int64_t& counter) {
-  counter = static_cast<int64_t>(static_cast<uint64_t>(counter) + 1u);
-  return counter;
-}
 std::string pr_text(const std::string& s) {
   return s;
 }
 std::string pr_view(std::string_view s) {
   return std::string(s);
 }
+
+// Identifiers name no variable: they only count.
+int64_t next_id(int64_t& counter) {
+  if (counter == std::numeric_limits<int64_t>::max()) error("identifier counter exhausted");
+  return ++counter;
+}
+
+// Adds the ascending numbers of `from` to the ascending `into`.
+void merge_numbers(std::vector<int64_t>& into, const std::vector<int64_t>& from) {
+  if (from.empty()) return;
+  std::vector<int64_t> merged;
+  merged.reserve(into.size() + from.size());
+  std::set_union(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(merged));
+  into = std::move(merged);
+}
 }  // namespace
+
+void name_reservation::add(std::string_view name) {
+  const int64_t n = extract_var_name_prefix_suffix(name).second;
+  if (n < counting_range)
+    floor_ = std::max(floor_, n);
+  else
+    add_large(n);
+}
+
+void name_reservation::add(const name_reservation& other) {
+  floor_ = std::max(floor_, other.floor_);
+  merge_numbers(large_, other.large_);
+}
+
+void name_reservation::add_large(int64_t n) {
+  auto at = std::lower_bound(large_.begin(), large_.end(), n);
+  if (at == large_.end() || *at != n) large_.insert(at, n);
+}
 
 namespace {
 name_supply run_names;
@@ -284,28 +312,41 @@ name_supply_scope::~name_supply_scope() {
   current_names = outer_;
 }
 
-void name_supply::reserve_past(int64_t suffix) {
-  if (suffix >= unreachable_name_suffix) return;
-  vars = std::max(vars, suffix);
-  templates = std::max(templates, suffix);
-  lambdas = std::max(lambdas, suffix);
+void name_supply::reserve(const name_reservation& r) {
+  reserve_vars(r);
+  templates = std::max(templates, r.floor());
+  lambdas = std::max(lambdas, r.floor());
 }
 
-void name_supply::reserve_vars_past(int64_t suffix) {
-  if (suffix < unreachable_name_suffix) vars = std::max(vars, suffix);
+void name_supply::reserve_vars(const name_reservation& r) {
+  vars = std::max(vars, r.floor());
+  merge_numbers(stepped_over, r.large());
 }
 
 void name_supply::keep_past(const name_supply& other) {
   vars = std::max(vars, other.vars);
   templates = std::max(templates, other.templates);
   lambdas = std::max(lambdas, other.lambdas);
+  merge_numbers(stepped_over, other.stepped_over);
 }
 
-void reserve_names_past(int64_t suffix) {
-  if (suffix >= unreachable_name_suffix) return;
-  names().reserve_past(suffix);
-  pred_rel_name_counter = std::max(pred_rel_name_counter, suffix);
-  lemma_name_counter = std::max(lemma_name_counter, suffix);
+bool name_supply::steps_over(int64_t n) const {
+  return !stepped_over.empty() && std::binary_search(stepped_over.begin(), stepped_over.end(), n);
+}
+
+void reserve_names(const name_reservation& r) {
+  names().reserve(r);
+  pred_rel_name_counter = std::max(pred_rel_name_counter, r.floor());
+  lemma_name_counter = std::max(lemma_name_counter, r.floor());
+}
+
+int64_t next_name_number(int64_t& counter) {
+  const name_supply& supply = names();
+  do {
+    if (counter == std::numeric_limits<int64_t>::max()) error("fresh-name counter exhausted");
+    ++counter;
+  } while (supply.steps_over(counter));
+  return counter;
 }
 
 std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view name) {
@@ -332,12 +373,12 @@ std::pair<std::string, int64_t> extract_var_name_prefix_suffix(std::string_view 
 }
 
 std::string fresh_var_suffix(int64_t& counter) {
-  return std::to_string(next(counter));
+  return std::to_string(next_name_number(counter));
 }
 
 std::string fresh_var_name_x(std::string_view name, int64_t& counter) {
   auto parts = extract_var_name_prefix_suffix(name);
-  int64_t n = next(counter);
+  int64_t n = next_name_number(counter);
   return parts.first + "_" + std::to_string(n);
 }
 
@@ -348,11 +389,11 @@ std::string fresh_var_name(std::string_view name, int64_t& counter) {
 }
 
 std::string fresh_var_new_name(int64_t& counter) {
-  return "fv_" + std::to_string(next(counter));
+  return "fv_" + std::to_string(next_name_number(counter));
 }
 
 std::string fresh_var_anonym_name(int64_t& counter) {
-  return std::string(anonym_prefix) + "_" + std::to_string(next(counter));
+  return std::string(anonym_prefix) + "_" + std::to_string(next_name_number(counter));
 }
 
 var fresh_var(const var& v, int64_t& counter) {
@@ -364,23 +405,23 @@ var fresh_var_of_type(const typ& t, int64_t& counter) {
 }
 
 std::string fresh_pred_name() {
-  return "pred_" + std::to_string(next(pred_rel_name_counter));
+  return "pred_" + std::to_string(next_name_number(pred_rel_name_counter));
 }
 
 std::string fresh_rel_name() {
-  return "rel_" + std::to_string(next(pred_rel_name_counter));
+  return "rel_" + std::to_string(next_name_number(pred_rel_name_counter));
 }
 
 std::string fresh_lemma_name(std::string_view prefix) {
-  return std::string(prefix) + "_" + std::to_string(next(lemma_name_counter));
+  return std::string(prefix) + "_" + std::to_string(next_name_number(lemma_name_counter));
 }
 
 int64_t new_entail_id() {
-  return next(entail_id_counter);
+  return next_id(entail_id_counter);
 }
 
 int64_t new_infer_assumption_id() {
-  return next(infer_assumption_id_counter);
+  return next_id(infer_assumption_id_counter);
 }
 
 // ---- sets of strings and integers -------------------------------------------------

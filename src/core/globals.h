@@ -202,36 +202,64 @@ void iwarning(std::string_view msg);
 // ---- fresh names and identifiers ------------------------------------------------
 // Each counter is incremented before use, so the first value drawn is 1.
 
+// Where the numbers of minted names may fall. A minted name is a prefix,
+// "_" and a number, so it can equal a name in use only when that name ends in
+// the same number. A supply keeps the numbers of the names it can meet in
+// two parts: the numbers below `counting_range` by their largest, which the
+// counters start past, and the few larger ones one by one, which a counter
+// steps over when it reaches them. One name with a huge number in the input
+// thus neither lifts the counters to the end of their range nor leaves the
+// small numbers unguarded.
+inline constexpr int64_t counting_range = int64_t{1} << 52;
+
+// The numbers that end the names a supply can meet, gathered from the names
+// themselves. A name whose suffix is no number of int64_t (too long, say)
+// cannot equal a minted name, whose number is written without sign or
+// leading zeros and never passes INT64_MAX; a name with a sign or leading
+// zeros is counted by its value all the same, which only costs a number.
+class name_reservation {
+ public:
+  void add(std::string_view name);
+  void add(const name_reservation& other);
+  // Every number below `counting_range` that ends a name added, is at most this.
+  int64_t floor() const { return floor_; }
+  // The numbers at or past `counting_range` that end a name added, ascending.
+  const std::vector<int64_t>& large() const { return large_; }
+
+ private:
+  void add_large(int64_t n);
+  int64_t floor_ = 0;
+  std::vector<int64_t> large_;
+};
+
 // The numbers of the fresh names a check draws: variables (x_n, fv_n,
 // anon_n), the unknowns of lemma templates and the Farkas multipliers
 // (lmd_n). A check starts its own supply just past the numbers its input
 // already uses, so the names it prints do not depend on what ran before it.
 //
-// A minted name is a prefix, "_" and a number, so it can equal a name in use
-// only when that name ends in the same number. Two rules keep every minted
-// name apart from every name that can meet it: a supply starts past the
-// largest numeric suffix of the names it will meet (`reserve_past`), and it
-// never moves backwards while names drawn from it are still held anywhere.
+// Two rules keep every minted name apart from every name that can meet it:
+// the supply is reserved with those names (`reserve`): its counters start
+// past their small numbers and step over their large ones; and it never
+// moves backwards while names drawn from it are still held anywhere.
 struct name_supply {
   int64_t vars = 0;
   int64_t templates = 0;
   int64_t lambdas = 0;
+  // The reserved numbers at or past `counting_range`, ascending: no counter
+  // drawn while this supply is current hands one out.
+  std::vector<int64_t> stepped_over = {};
 
-  // Every counter at least `suffix`, so the next name of each ends in a
-  // larger number.
-  void reserve_past(int64_t suffix);
+  // Every counter past the reservation's small numbers, and its large ones
+  // stepped over from now on.
+  void reserve(const name_reservation& r);
   // The same for the variables alone: a search that starts on a formula
   // meets its names only through the variables it mints.
-  void reserve_vars_past(int64_t suffix);
-  // Each counter at least the other supply's: names drawn from either
-  // stay behind both.
+  void reserve_vars(const name_reservation& r);
+  // Each counter at least the other supply's, and its numbers stepped over:
+  // names drawn from either stay apart from both.
   void keep_past(const name_supply& other);
+  bool steps_over(int64_t n) const;
 };
-
-// Suffixes this large are never reached by counting, so names ending in
-// them cannot meet a minted name; ignoring them keeps the counters far from
-// overflow whatever the input says.
-inline constexpr int64_t unreachable_name_suffix = int64_t{1} << 52;
 
 // The supply names are drawn from: the check's while one runs, else the
 // run's own. Code that mints names (the formula operations, the simplifier,
@@ -257,10 +285,15 @@ class name_supply_scope {
   name_supply* outer_;
 };
 
-// Raises the current supply and the predicate, relation and lemma name
-// counters so that every name they mint ends in a number larger than
-// `suffix` (the largest numeric suffix among the names that can meet them).
-void reserve_names_past(int64_t suffix);
+// Reserves the current supply and the predicate, relation and lemma name
+// counters with `r`, the names that can meet what they mint.
+void reserve_names(const name_reservation& r);
+
+// The next number of a name counter: one past it, stepping over the current
+// supply's large reserved numbers. A counter at the end of int64_t has no
+// next number, and that is a fatal error rather than a wrap to a number
+// already handed out (counting from below `counting_range` never gets there).
+int64_t next_name_number(int64_t& counter);
 
 inline int64_t pred_rel_name_counter = 0;
 inline int64_t lemma_name_counter = 0;

@@ -331,7 +331,10 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
   // still held, and the names it prints depend on its input alone.
   globals::name_supply command_names;
   globals::name_supply_scope command_scope{command_names};
-  globals::reserve_names_past(std::max(max_name_suffix_prog(prog), max_name_suffix_cmd(cmd)));
+  globals::name_reservation met;
+  add_names_prog(met, prog);
+  add_names_cmd(met, cmd);
+  globals::reserve_names(met);
   debug::rhprint(
       "[+] ", [](const command& c) { return pr_cmd(c); }, cmd);
   if (auto* c = as<CheckEntail>(cmd)) {

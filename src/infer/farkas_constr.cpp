@@ -11,9 +11,7 @@ namespace farkas {
 using cast::bin_op;
 
 int64_t fresh_lambda_index() {
-  globals::name_supply& supply = globals::names();
-  supply.lambdas = supply.lambdas + 1;
-  return supply.lambdas;
+  return globals::next_name_number(globals::names().lambdas);
 }
 
 var fresh_lambda_var() {

@@ -26,9 +26,11 @@ bool group_has(const derived_group& g, const heap_atom& ha) {
 goal mk_goal(const cast::program& prog, const formula& lhs0, const formula& rhs, proof_mode mode) {
   // A search may start on names its supply has not counted past (a lemma
   // template's, say): the names it mints must not meet them.
-  globals::names().reserve_vars_past(std::max({cast::max_name_suffix_prog(prog),
-                                               cast::max_name_suffix_f(lhs0),
-                                               cast::max_name_suffix_f(rhs)}));
+  globals::name_reservation met;
+  cast::add_names_prog(met, prog);
+  cast::add_names_f(met, lhs0);
+  cast::add_names_f(met, rhs);
+  globals::names().reserve_vars(met);
   // Each instance of the left side is followed through the proof by its tag.
   formula lhs = cast::identify_instances(lhs0);
   formula_stats rhs_stats = mk_formula_stats(prog, rhs);

@@ -61,13 +61,15 @@ class names_drawn {
  public:
   bool operator()() const {
     const globals::name_supply& now = globals::names();
-    return now.vars != before_.vars || now.templates != before_.templates ||
-           now.lambdas != before_.lambdas || globals::pred_rel_name_counter != rel_before_;
+    return now.vars != vars_ || now.templates != templates_ || now.lambdas != lambdas_ ||
+           globals::pred_rel_name_counter != rel_;
   }
 
  private:
-  globals::name_supply before_ = globals::names();
-  int64_t rel_before_ = globals::pred_rel_name_counter;
+  int64_t vars_ = globals::names().vars;
+  int64_t templates_ = globals::names().templates;
+  int64_t lambdas_ = globals::names().lambdas;
+  int64_t rel_ = globals::pred_rel_name_counter;
 };
 
 // Most goals of a search keep most of their parent's atoms, so the same

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,26 +112,86 @@ TEST_F(FreshNames, ScopedSupplyIsCurrentThenHandsItsNumbersBack) {
   names() = {};
 }
 
-// A supply reserved past a suffix mints only larger numbers, for every kind
-// of name; suffixes too large to reach by counting are ignored, so the
-// counters stay far from overflow.
-TEST_F(FreshNames, ReservedPastASuffix) {
+// A supply reserved with names mints only numbers past their small ones,
+// for every kind of name, and steps over their large ones; a reservation
+// never lowers a counter.
+TEST_F(FreshNames, ReservedWithNames) {
   names() = {3, 0, 9};
-  pred_rel_name_counter = 0;
-  lemma_name_counter = 0;
-  reserve_names_past(7);
-  EXPECT_EQ(fresh_var_name("u_7"), "u_8");
+  name_reservation r;
+  for (const char* n : {"u_7", "p_4503599627370496", "next", "x_", "y_-3"}) r.add(n);
+  EXPECT_EQ(r.floor(), 7);
+  EXPECT_EQ(r.large(), (std::vector<int64_t>{int64_t{1} << 52}));
+  reserve_names(r);
+  EXPECT_EQ(fresh_var_name("u_7"), "u_8") << "one huge number leaves the small ones reserved";
   EXPECT_EQ(names().templates, 7);
-  EXPECT_EQ(names().lambdas, 9) << "a reservation never lowers a counter";
+  EXPECT_EQ(names().lambdas, 9);
   EXPECT_EQ(fresh_rel_name(), "rel_8");
   EXPECT_EQ(fresh_lemma_name("lemma_convert"), "lemma_convert_8");
-  reserve_names_past(unreachable_name_suffix);
-  EXPECT_EQ(names().vars, 8);
-  reserve_names_past(-1);
+  reserve_names(name_reservation{});
   EXPECT_EQ(names().vars, 8);
   names() = {};
-  pred_rel_name_counter = 0;
-  lemma_name_counter = 0;
+}
+
+// The boundaries of the range counted through: the largest small number
+// sets where counting starts, and the large numbers right after it are
+// stepped over, by variables, multipliers' and relations' counters alike.
+TEST_F(FreshNames, CountingStepsOverLargeNumbersItReaches) {
+  name_reservation r;
+  for (const char* n : {"a_4503599627370495", "b_4503599627370496", "c_4503599627370497",
+                        "rel_4503599627370499", "d_9223372036854775807"})
+    r.add(n);
+  EXPECT_EQ(r.floor(), (int64_t{1} << 52) - 1);
+  reserve_names(r);
+  EXPECT_EQ(fresh_var_new_name(), "fv_4503599627370498");
+  EXPECT_EQ(fresh_var_new_name(), "fv_4503599627370500");
+  EXPECT_EQ(fresh_rel_name(), "rel_4503599627370498");
+  EXPECT_EQ(fresh_rel_name(), "rel_4503599627370500");
+  names() = {};
+}
+
+// A counter never wraps or stays put: at the end of int64_t, or with only
+// reserved numbers left before it, the next name is a fatal error.
+TEST_F(FreshNames, CounterAtTheEndOfItsRangeFails) {
+  names() = {std::numeric_limits<int64_t>::max() - 1, 0, 0, {std::numeric_limits<int64_t>::max()}};
+  EXPECT_THROW(fresh_var_new_name(), FatalError);
+  names() = {std::numeric_limits<int64_t>::max(), 0, 0};
+  EXPECT_THROW(fresh_var_anonym_name(), FatalError);
+  names() = {};
+}
+
+// Whatever numbers the names in use end in, no name drawn equals one of
+// them: names of every kind are drawn from a supply reserved with the set
+// and compared as text.
+TEST_F(FreshNames, NoDrawnNameEqualsANameInUse) {
+  const std::vector<strs> sets = {
+      {"u_1", "u_2", "u_3", "p_4503599627370496"},
+      {"u_1", "x_4503599627370495", "x_4503599627370496", "x_4503599627370497"},
+      {"fv_4503599627370496", "fv_4503599627370497", "anon_4503599627370498", "x_4503599627370495"},
+      {"u_9223372036854775807", "u_9223372036854775806", "u_2", "rel_3"},
+      {"u_9223372036854775808", "u_1234567890123456789012345", "u_1", "lemma_split_2"},
+      {"x_007", "x_8", "x_0000000000000000000000009", "pred_10"},
+      {"u_-5", "u_+6", "u_0", "anon_1"},
+  };
+  for (const strs& used : sets) {
+    names() = {};
+    pred_rel_name_counter = 0;
+    lemma_name_counter = 0;
+    name_reservation r;
+    for (const std::string& n : used) r.add(n);
+    reserve_names(r);
+    strs drawn;
+    for (int i = 0; i < 4; ++i) {
+      for (const std::string& n : used) drawn.push_back(fresh_var_name(n));
+      drawn.push_back(fresh_var_new_name());
+      drawn.push_back(fresh_var_anonym_name());
+      drawn.push_back(fresh_var_name("x", names().templates));
+      drawn.push_back(fresh_pred_name());
+      drawn.push_back(fresh_rel_name());
+      drawn.push_back(fresh_lemma_name(lemma_split_prefix));
+    }
+    for (const std::string& d : drawn) EXPECT_FALSE(mem_ss(d, used)) << d;
+  }
+  names() = {};
 }
 
 TEST_F(FreshNames, PredicateRelationLemmaAndIds) {

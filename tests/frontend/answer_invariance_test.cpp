@@ -7,6 +7,7 @@
 // way as the fixture they come from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -37,6 +38,7 @@ const Mode xml{"xml", {"-xml", "proof.xml"}};
 const Mode fa_xml{"fa_xml", {"-fa", "-xml", "proof.xml"}};
 const Mode mf{"mf", {"-mf"}};
 const Mode lms{"lms", {"-lms"}};
+const Mode no_backjump{"dis_bkj", {"--dis-bkj"}};
 const std::vector<Mode> four_modes{plain, fa, xml, fa_xml};
 
 using Answers = std::set<std::string>;
@@ -52,7 +54,24 @@ struct Row {
   // The arguments of the file's `process` command, when it has one: no
   // quantifier of what it prints may bind them.
   std::vector<std::string> process_args;
+  // When set, the file runs with every occurrence of `long_suffix` in its
+  // text replaced by this.
+  std::string suffix = {};
 };
+
+// The number the long-suffix fixtures end their names in (2^52), and the
+// numbers around it that each of them is also run with: 2^52 - 1, the
+// largest int64_t, 2^63 (past int64_t), the same number with a leading zero,
+// and 25 digits. No answer may depend on which.
+const std::string long_suffix = "4503599627370496";
+const std::vector<std::string> long_suffix_neighbours{
+    "4503599627370495", "9223372036854775807", "9223372036854775808", "04503599627370496",
+    "1234567890123456789012345"};
+
+// The fixtures that carry a name ending in `long_suffix` where a name may
+// stand: an unused declaration, a comment, a cell of the checked formula.
+const std::vector<std::string> long_suffix_fixtures{"long_suffix_decl_ls", "long_suffix_decl_lsi",
+                                                    "long_suffix_comment", "long_suffix_checksat"};
 
 // The one-check fixtures, with the answers allowed in every mode; their
 // variants are judged by the same row.
@@ -90,6 +109,27 @@ std::vector<Row> fixture_rows() {
     rows.push_back({"first_checksat.ss", m, sat_or_unknown, 1, {"u_1", "b"}});
     rows.push_back({"first_process.ss", m, sat_or_unknown, 1, {"u_1", "b"}});
   }
+  // One name ending in a very large number anywhere in the text.
+  const std::vector<Mode> every_mode{plain, fa, xml, fa_xml, mf, lms, no_backjump};
+  for (const Mode& m : every_mode) {
+    rows.push_back({"long_suffix_decl_ls.ss", m, invalid_or_unknown, 1, {}});
+    rows.push_back({"long_suffix_decl_lsi.ss", m, invalid_or_unknown, 1, {}});
+    rows.push_back({"long_suffix_comment.ss", m, invalid_or_unknown, 1, {}});
+    rows.push_back({"long_suffix_checksat.ss", m, sat_or_unknown, 1, {"u_1", "b"}});
+  }
+  // Its first check is valid, its second invalid: judged one by one below.
+  for (const Mode& m : four_modes)
+    rows.push_back({"long_suffix_literal.ss", m, {"Valid", "Invalid", "Unknown"}, 2, {}});
+  for (const std::string& n : long_suffix_neighbours)
+    for (const Mode& m : four_modes)
+      for (const Row& base : std::vector<Row>(rows))
+        if (base.mode.name == m.name && base.suffix.empty() &&
+            std::find(long_suffix_fixtures.begin(), long_suffix_fixtures.end(),
+                      base.file.substr(0, base.file.size() - 3)) != long_suffix_fixtures.end()) {
+          Row r = base;
+          r.suffix = n;
+          rows.push_back(r);
+        }
   return rows;
 }
 
@@ -104,10 +144,14 @@ std::vector<Row> variant_rows() {
 }
 
 // What a failing row shows of itself.
-void PrintTo(const Row& r, std::ostream* os) { *os << r.file << " [" << r.mode.name << "]"; }
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.file << " [" << r.mode.name << "]";
+  if (!r.suffix.empty()) *os << " with " << r.suffix;
+}
 
 std::string test_name(const Row& r) {
   std::string s = r.file.substr(0, r.file.size() - 3) + "_" + r.mode.name;
+  if (!r.suffix.empty()) s += "_" + r.suffix;
   for (char& c : s)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return s;
@@ -152,7 +196,16 @@ Run run_fixture(const Row& row) {
   const std::string dir = testsupport::make_temp_dir();
   std::vector<std::string> argv{"timeout", "-k", "5", run_limit, testsupport::talvenor_bin()};
   argv.insert(argv.end(), row.mode.args.begin(), row.mode.args.end());
-  argv.push_back(fixture_dir + "/" + row.file);
+  if (row.suffix.empty()) {
+    argv.push_back(fixture_dir + "/" + row.file);
+  } else {
+    std::string text = testsupport::read_file(fixture_dir + "/" + row.file);
+    for (size_t at = text.find(long_suffix); at != std::string::npos;
+         at = text.find(long_suffix, at + row.suffix.size()))
+      text.replace(at, long_suffix.size(), row.suffix);
+    argv.push_back(dir + "/" + row.file);
+    testsupport::write_file(argv.back(), text);
+  }
   testsupport::RunResult res = testsupport::run_program(argv, "", dir);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -187,12 +240,18 @@ std::set<std::string> bound_names(const std::string& formula) {
   return names;
 }
 
+// A file whose checks have different answers says so here, check by check.
+Answers allowed_for(const Row& row, size_t check) {
+  if (row.file == "long_suffix_literal.ss") return check == 0 ? valid_or_unknown : invalid_or_unknown;
+  return row.allowed;
+}
+
 void judge(const Row& row) {
   Run r = run_fixture(row);
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.answers.size(), static_cast<size_t>(row.checks)) << r.out;
   for (size_t i = 0; i < r.answers.size(); ++i)
-    EXPECT_TRUE(row.allowed.count(r.answers[i]) > 0)
+    EXPECT_TRUE(allowed_for(row, i).count(r.answers[i]) > 0)
         << "check " << i + 1 << " of " << row.file << " answered " << r.answers[i] << "\n"
         << r.out;
   if (!row.process_args.empty()) {

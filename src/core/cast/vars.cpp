@@ -632,73 +632,66 @@ std::optional<int64_t> int_of_exp(const exp& e) {
 }
 
 
-// ---- numeric suffixes of names -------------------------------------------------
+// ---- the names a value holds, for a fresh-name reservation ----------------------
 
 namespace {
 
-int64_t suffix_of(std::string_view name) {
-  return globals::extract_var_name_prefix_suffix(name).second;
-}
-
-int64_t max_suffix_vs(const vars& vs) {
-  int64_t m = -1;
-  for (const var& v : vs) m = std::max(m, suffix_of(v.name));
-  return m;
+void add_names_vs(globals::name_reservation& r, const vars& vs) {
+  for (const var& v : vs) r.add(v.name);
 }
 
 // Relation names occur in pure formulas: an inferred relation's name must
 // not meet one of the input's either.
-int64_t max_rel_suffix_pf(const pure_form& p) {
-  int64_t m = -1;
+void add_rel_names_pf(globals::name_reservation& r, const pure_form& p) {
   std::visit(overloaded{[](const BConst&) {}, [](const BinRel&) {},
-                        [&](const PRel& x) { m = suffix_of(x.rf.name); },
-                        [&](const PNeg& x) { m = max_rel_suffix_pf(x.body); },
+                        [&](const PRel& x) { r.add(x.rf.name); },
+                        [&](const PNeg& x) { add_rel_names_pf(r, x.body); },
                         [&](const PConj& x) {
-                          for (const auto& c : x.members) m = std::max(m, max_rel_suffix_pf(c));
+                          for (const auto& c : x.members) add_rel_names_pf(r, c);
                         },
                         [&](const PDisj& x) {
-                          for (const auto& c : x.members) m = std::max(m, max_rel_suffix_pf(c));
+                          for (const auto& c : x.members) add_rel_names_pf(r, c);
                         },
-                        [&](const PForall& x) { m = max_rel_suffix_pf(x.body); },
-                        [&](const PExists& x) { m = max_rel_suffix_pf(x.body); }},
+                        [&](const PForall& x) { add_rel_names_pf(r, x.body); },
+                        [&](const PExists& x) { add_rel_names_pf(r, x.body); }},
              p->v);
-  return m;
 }
 
 }  // namespace
 
-int64_t max_name_suffix_pf(const pure_form& pf) {
+void add_names_pf(globals::name_reservation& r, const pure_form& pf) {
   auto c = all_collector();
   c.pf(pf);
-  return std::max(max_suffix_vs(c.out), max_rel_suffix_pf(pf));
+  add_names_vs(r, c.out);
+  add_rel_names_pf(r, pf);
 }
 
-int64_t max_name_suffix_f(const formula& f) {
+void add_names_f(globals::name_reservation& r, const formula& f) {
   auto c = all_collector();
-  int64_t m = -1;
   walk_formula(c, f, true, [&](const pure_form& pf) {
     c.pf(pf);
-    m = std::max(m, max_rel_suffix_pf(pf));
+    add_rel_names_pf(r, pf);
   });
-  return std::max(m, max_suffix_vs(c.out));
+  add_names_vs(r, c.out);
 }
 
-int64_t max_name_suffix_ent(const entailment& ent) {
-  return std::max(max_name_suffix_f(ent.ent_lhs), max_name_suffix_f(ent.ent_rhs));
+void add_names_ent(globals::name_reservation& r, const entailment& ent) {
+  add_names_f(r, ent.ent_lhs);
+  add_names_f(r, ent.ent_rhs);
 }
 
-int64_t max_name_suffix_prog(const program& prog) {
-  int64_t m = -1;
-  auto pf = [&](const pure_form& p) { m = std::max(m, max_name_suffix_pf(p)); };
+void add_names_prog(globals::name_reservation& r, const program& prog) {
+  auto pf = [&](const pure_form& p) { add_names_pf(r, p); };
   auto opf = [&](const std::optional<pure_form>& p) {
     if (p) pf(*p);
   };
   for (const view_defn& vd : prog.prog_view_defns) {
-    m = std::max({m, suffix_of(vd.vd_name), max_suffix_vs(vd.vd_params)});
-    for (const view_defn_case& c : vd.vd_cases) m = std::max(m, max_name_suffix_f(c.vdc_form));
+    r.add(vd.vd_name);
+    add_names_vs(r, vd.vd_params);
+    for (const view_defn_case& c : vd.vd_cases) add_names_f(r, c.vdc_form);
     for (const alloc_exp& a : vd.vd_alloc) {
       pf(a.cond);
-      m = std::max(m, max_suffix_vs(fv_exp(a.e)));
+      add_names_vs(r, fv_exp(a.e));
     }
     opf(vd.vd_invariant.inv_arith);
     opf(vd.vd_invariant.inv_pointer);
@@ -707,35 +700,36 @@ int64_t max_name_suffix_prog(const program& prog) {
     for (const pure_form& c : vd.vd_emid_cases) pf(c);
   }
   for (const rel_defn& rd : prog.prog_rel_defns) {
-    m = std::max({m, suffix_of(rd.rel_name), max_suffix_vs(rd.rel_params)});
+    r.add(rd.rel_name);
+    add_names_vs(r, rd.rel_params);
     if (const auto* k = std::get_if<RelKnown>(&rd.rel_body)) pf(k->pf);
     if (const auto* t = std::get_if<RelTemplate>(&rd.rel_body)) pf(t->pf);
   }
-  for (const lemma& lm : prog.prog_lemmas)
-    m = std::max({m, suffix_of(lm.lm_name), max_name_suffix_f(lm.lm_lhs),
-                  max_name_suffix_f(lm.lm_rhs)});
-  return m;
+  for (const lemma& lm : prog.prog_lemmas) {
+    r.add(lm.lm_name);
+    add_names_f(r, lm.lm_lhs);
+    add_names_f(r, lm.lm_rhs);
+  }
 }
 
-int64_t max_name_suffix_cmd(const command& cmd) {
-  return std::visit(
-      overloaded{[](const UnknownCommand&) -> int64_t { return -1; },
-                 [](const CheckEntail& c) { return max_name_suffix_ent(c.ent); },
-                 [](const CheckSat& c) { return max_name_suffix_f(c.f); },
-                 [](const InferLemma& c) { return max_name_suffix_ent(c.ent); },
-                 [](const InferEntail& c) { return max_name_suffix_ent(c.ent); },
-                 [](const InferRels& c) {
-                   int64_t m = -1;
-                   for (const pure_entail& p : c.pents)
-                     m = std::max({m, max_name_suffix_pf(p.pent_lhs), max_name_suffix_pf(p.pent_rhs)});
-                   return m;
-                 },
-                 [](const Expect&) -> int64_t { return -1; },
-                 [](const Process& c) { return max_name_suffix_f(c.f); },
-                 [](const ProcessTwo& c) {
-                   return std::max(max_name_suffix_f(c.f1), max_name_suffix_f(c.f2));
-                 }},
-      cmd);
+void add_names_cmd(globals::name_reservation& r, const command& cmd) {
+  std::visit(overloaded{[](const UnknownCommand&) {}, [](const Expect&) {},
+                        [&](const CheckEntail& c) { add_names_ent(r, c.ent); },
+                        [&](const CheckSat& c) { add_names_f(r, c.f); },
+                        [&](const InferLemma& c) { add_names_ent(r, c.ent); },
+                        [&](const InferEntail& c) { add_names_ent(r, c.ent); },
+                        [&](const InferRels& c) {
+                          for (const pure_entail& p : c.pents) {
+                            add_names_pf(r, p.pent_lhs);
+                            add_names_pf(r, p.pent_rhs);
+                          }
+                        },
+                        [&](const Process& c) { add_names_f(r, c.f); },
+                        [&](const ProcessTwo& c) {
+                          add_names_f(r, c.f1);
+                          add_names_f(r, c.f2);
+                        }},
+             cmd);
 }
 
 }  // namespace cast

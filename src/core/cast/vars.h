@@ -38,17 +38,15 @@ bool check_dup_vs(const vars& vs);
 bool mem_funcs(func f, const funcs& fs);
 funcs dedup_funcs(const funcs& fs);
 
-// ---- numeric suffixes of names ----------------------------------------------
-// The largest numeric suffix (as `globals::extract_var_name_prefix_suffix`
-// reads it) among every name a value holds: free and bound variables,
-// and for a program also its predicates, relations and lemmas; -1 when no
-// name has one. A fresh-name supply started past it mints no name the value
-// uses.
-int64_t max_name_suffix_f(const formula& f);
-int64_t max_name_suffix_pf(const pure_form& pf);
-int64_t max_name_suffix_ent(const entailment& ent);
-int64_t max_name_suffix_prog(const program& prog);
-int64_t max_name_suffix_cmd(const command& cmd);
+// ---- the names a value holds, for a fresh-name reservation -------------------
+// Adds to `r` every name the value holds: free and bound variables, the
+// relations its pure parts name, and for a program also its predicates,
+// relations and lemmas. A supply reserved with them mints none of them.
+void add_names_f(globals::name_reservation& r, const formula& f);
+void add_names_pf(globals::name_reservation& r, const pure_form& pf);
+void add_names_ent(globals::name_reservation& r, const entailment& ent);
+void add_names_prog(globals::name_reservation& r, const program& prog);
+void add_names_cmd(globals::name_reservation& r, const command& cmd);
 
 // ---- free variables ----------------------------------------------------------
 

@@ -132,7 +132,7 @@ Lexer::Lexer(std::string_view text, std::string_view file_name, warning_sink war
 // in the text, even after it. Every run of name characters counts, comments
 // too: a number counted needlessly only moves the next name further on.
 void Lexer::reserve_names_of(std::string_view text) {
-  int64_t largest = -1;
+  globals::name_reservation met;
   size_t i = 0;
   while (i < text.size()) {
     if (!is_ident_char(static_cast<unsigned char>(text[i]))) {
@@ -142,11 +142,10 @@ void Lexer::reserve_names_of(std::string_view text) {
     size_t j = i;
     while (j < text.size() && is_ident_char(static_cast<unsigned char>(text[j]))) ++j;
     const std::string_view word = text.substr(i, j - i);
-    if (word.find('_') != std::string_view::npos)
-      largest = std::max(largest, globals::extract_var_name_prefix_suffix(word).second);
+    if (word.find('_') != std::string_view::npos) met.add(word);
     i = j;
   }
-  globals::reserve_names_past(largest);
+  globals::reserve_names(met);
 }
 
 globals::lexpos Lexer::mk_pos(const point& p) const {

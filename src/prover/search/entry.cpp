@@ -154,8 +154,10 @@ globals::mvl check_entailment(const cast::program& prog, const cast::entailment&
   // up: every name it handed out may still be held by a goal.
   std::shared_ptr<proof::search_context> ctx = proof::mk_search_context();
   globals::name_supply_scope check_names{ctx->names};
-  globals::reserve_names_past(
-      std::max(cast::max_name_suffix_prog(prog), cast::max_name_suffix_ent(ent)));
+  globals::name_reservation met;
+  cast::add_names_prog(met, prog);
+  cast::add_names_ent(met, ent);
+  globals::reserve_names(met);
   // Simplification drops the left side's outer quantifiers: a bound name that
   // is free on the right would be captured, so such names are made fresh.
   const cast::entailment uent_goal = unshadow_lhs(ent);

@@ -47,6 +47,15 @@ inline std::optional<int64_t> try_abs(int64_t a) {
   return a;
 }
 
+// The language's division: the quotient truncated toward zero, as C++'s
+// own. None for a divisor 0 (no value) and for the most negative value
+// divided by -1 (no quotient in int64_t).
+inline std::optional<int64_t> try_div(int64_t a, int64_t b) {
+  if (b == 0) return std::nullopt;
+  if (b == -1) return try_neg(a);
+  return a / b;
+}
+
 [[noreturn]] inline void overflow() {
   throw Overflow();
 }

@@ -54,6 +54,22 @@ class InvalidArgument : public SystemError {
   using SystemError::SystemError;
 };
 
+// A division whose divisor a command's own rewriting (a substitution, a
+// fold, a model put in) made the constant 0. `x / 0` has no value, so no
+// answer drawn from such a term can be trusted: the driver answers the
+// command Unknown and goes on with the next. Like FatalError it is no
+// SystemError, so no handler of "any failure" on the way turns it into some
+// other answer.
+class ZeroDivisor : public std::exception {
+ public:
+  explicit ZeroDivisor(std::string msg) : msg_(std::move(msg)) {}
+  const char* what() const noexcept override { return msg_.c_str(); }
+  const std::string& message() const noexcept { return msg_; }
+
+ private:
+  std::string msg_;
+};
+
 // Early exits that carry a value out of an iteration.
 struct EBool {
   bool value;

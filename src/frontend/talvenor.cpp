@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
+#include "core/cast/builders.h"
 #include "core/cast/defaults.h"
 #include "core/cast/traverse.h"
 #include "core/cast/unfold.h"
@@ -310,6 +312,28 @@ globals::mvl unknown_on_overflow(Check&& check) {
     return globals::mvl::MvlUnkn;
   }
 }
+
+// A divisor that the command's own rewriting made 0 (the reader has already
+// refused one written so) leaves a term without a value: the command gets
+// no answer (nothing, which the caller prints as Unknown) and one warning
+// line, and the next command runs as usual.
+template <class Work>
+auto unless_zero_divisor(Work&& work) -> std::optional<decltype(work())> {
+  try {
+    return work();
+  } catch (const globals::ZeroDivisor& z) {
+    std::cout.flush();
+    std::cerr << "Warning: a division by 0 arose in the command (" << z.message()
+              << "); its answer is Unknown\n"
+              << std::flush;
+    return std::nullopt;
+  }
+}
+
+template <class T, class Pr>
+std::string pr_or_unknown(const std::optional<T>& r, Pr&& pr) {
+  return r ? pr(*r) : std::string("Unknown");
+}
 }  // namespace
 
 globals::mvl check_sat(const cast::program& prog, const cast::formula& f,
@@ -337,14 +361,19 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
   globals::reserve_names(met);
   debug::rhprint(
       "[+] ", [](const command& c) { return pr_cmd(c); }, cmd);
+  // The reader is done: from here on a zero divisor is the command's own.
+  zero_divisor_scope zero_divisors;
   if (auto* c = as<CheckEntail>(cmd)) {
     // The check numbers its variables, template unknowns and multipliers
     // in a supply of its own (see check_entailment); the predicate and
     // relation names start over here.
     globals::pred_rel_name_counter = 0;
     auto [res, secs] = lib::func::time([&] {
-      return unknown_on_overflow(
-          [&] { return prover::check_entailment(prog, c->ent, globals::interactive); });
+      return unless_zero_divisor([&] {
+               return unknown_on_overflow(
+                   [&] { return prover::check_entailment(prog, c->ent, globals::interactive); });
+             })
+          .value_or(globals::mvl::MvlUnkn);
     });
     last_check = {cmd, MvlResult{res}};
     debug::rsprint({" ==> Time: ", lib::pr_float(secs), " (s)"});
@@ -353,29 +382,45 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
     if (globals::print_command_stats && !command_counts.search.counter_model.empty())
       debug::rhprint(" ==> Counter-model: ", id_text, command_counts.search.counter_model);
   } else if (auto* c = as<CheckSat>(cmd)) {
-    globals::mvl res = check_sat(prog, c->f, c->solver);
+    globals::mvl res = unless_zero_divisor([&] {
+                         return check_sat(prog, c->f, c->solver);
+                       }).value_or(globals::mvl::MvlUnkn);
     debug::rhprint(" ==> Result: ", pr_satisfiability, res);
   } else if (auto* c = as<InferLemma>(cmd)) {
-    auto [lms, secs] = lib::func::time(
-        [&] { return prover::synthesize_lemmas(c->kinds, prog, c->ent.ent_lhs, c->ent.ent_rhs); });
+    auto [lms, secs] = lib::func::time([&] {
+      return unless_zero_divisor([&] {
+        return prover::synthesize_lemmas(c->kinds, prog, c->ent.ent_lhs, c->ent.ent_rhs);
+      });
+    });
     debug::rhprint(" ==> Time: ", lib::pr_float, secs);
-    debug::rhprint(" ==> Result: ", pr_lms, lms);
+    debug::rhprint(" ==> Result: ", id_text, pr_or_unknown(lms, pr_lms));
   } else if (auto* c = as<InferEntail>(cmd)) {
-    const entailment& ent = c->ent;
-    vars rel_vars = fv_rfs(collect_rform_ent(ent));
-    std::vector<globals::typ> types;
-    for (const auto& v : rel_vars) types.push_back(v.type);
-    globals::constr_typ constr = globals::choose_infer_constr_typ(types);
-    vars lhs_vars = intersect_vs(rel_vars, fhv(ent.ent_lhs));
-    vars rhs_vars = intersect_vs(rel_vars, ahv(ent.ent_rhs));
-    proof::infer_state st = proof::mk_infer_state(ent.ent_mode, constr, prog, lhs_vars, rhs_vars,
-                                                  true, globals::interactive);
-    auto [ifents, secs] = lib::func::time([&] { return prover::infer_entailment(st, ent); });
+    auto [ifents, secs] = lib::func::time([&] {
+      return unless_zero_divisor([&] {
+        const entailment& ent = c->ent;
+        vars rel_vars = fv_rfs(collect_rform_ent(ent));
+        std::vector<globals::typ> types;
+        for (const auto& v : rel_vars) types.push_back(v.type);
+        globals::constr_typ constr = globals::choose_infer_constr_typ(types);
+        vars lhs_vars = intersect_vs(rel_vars, fhv(ent.ent_lhs));
+        vars rhs_vars = intersect_vs(rel_vars, ahv(ent.ent_rhs));
+        proof::infer_state st = proof::mk_infer_state(ent.ent_mode, constr, prog, lhs_vars,
+                                                      rhs_vars, true, globals::interactive);
+        return prover::infer_entailment(st, ent);
+      });
+    });
     debug::rhprint(" ==> Time: ", lib::pr_float, secs);
-    debug::rhprint(" ==> Result: \n", proof::pr_infer_entails, ifents);
+    if (ifents)
+      debug::rhprint(" ==> Result: \n", proof::pr_infer_entails, *ifents);
+    else
+      debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
   } else if (auto* c = as<InferRels>(cmd)) {
-    std::vector<proof::infer_rdefn> irs = prover::infer_unknown_relations(c->kind, prog, c->pents);
-    debug::rhprint(" ==> Result: \n", proof::pr_infer_rdefns, irs);
+    auto irs = unless_zero_divisor(
+        [&] { return prover::infer_unknown_relations(c->kind, prog, c->pents); });
+    if (irs)
+      debug::rhprint(" ==> Result: \n", proof::pr_infer_rdefns, *irs);
+    else
+      debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
   } else if (auto* c = as<Expect>(cmd)) {
     bool ok = pr_result(last_check.last_result) == pr_result(c->res);
     debug::rhprint(
@@ -384,11 +429,15 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
         " ++ EXPECTED RESULT: ", id_text,
         std::string(ok ? " =====> OK !!!!!!!!!!!!" : " =====> ERROR ?????????????????????"));
   } else if (auto* c = as<Process>(cmd)) {
-    std::vector<formula> fs = unfold_all_vform(prog.prog_view_defns, 2, c->f);
-    debug::rhprint(" ==> Result: \n", pr_fs, fs);
+    auto fs = unless_zero_divisor([&] { return unfold_all_vform(prog.prog_view_defns, 2, c->f); });
+    if (fs)
+      debug::rhprint(" ==> Result: \n", pr_fs, *fs);
+    else
+      debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
   } else if (auto* c = as<ProcessTwo>(cmd)) {
-    std::string text = prover::unify_heap_success_pr(prog, c->f1, c->f2);
-    debug::rhprint(" ==> Result: ", id_text, text);
+    auto text =
+        unless_zero_divisor([&] { return prover::unify_heap_success_pr(prog, c->f1, c->f2); });
+    debug::rhprint(" ==> Result: ", id_text, pr_or_unknown(text, id_text));
   }
   if (globals::print_command_stats) print_command_stats();
   if (globals::print_command_options) print_command_options();

@@ -24,7 +24,9 @@
 #include <iostream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_set>
+#include <variant>
 
 #include "core/cast/builders.h"
 #include "core/cast/defaults.h"
@@ -389,7 +391,9 @@ std::vector<cast::pure_form> drop_free_disequalities(const std::vector<cast::pur
   return dropped ? kept : pfs;
 }
 
-globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs) {
+namespace {
+
+globals::mvl ask_sat(const std::vector<cast::pure_form>& pfs) {
   std::string script = mk_sat_script(drop_free_disequalities(pfs));
   answer a = ask(script);
   // A status read before the solver failed is not its answer to this query.
@@ -397,12 +401,136 @@ globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs) {
   return parse_sat_status(a.text);
 }
 
+// ---- quotients without a value ----------------------------------------------------
+//
+// The language's x / 0 has no value: an atom with such a quotient is neither
+// true nor false, and a conjunction, disjunction or negation over it is true
+// or false only when its other members decide it. The solver's own "div" by
+// 0 is a value of its choice. Read its way, a query could be satisfied only
+// through a quotient the language does not have (a wrong Sat, a wrong
+// Invalid), or an implication could hold only through an atom of its right
+// side that has no truth value where its left side holds (a wrong Valid).
+// Hence:
+// - unsat in the solver's reading is unsat: what is true in the language is
+//   true whatever value the solver picks for a quotient by 0;
+// - sat stands only with a model in which no divisor is 0;
+// - lhs -> rhs is valid only when, besides, no model of lhs that gives the
+//   divisors of its top-level atoms non-zero values (as it must where those
+//   atoms hold) makes a divisor of rhs 0;
+// anything else is Unknown. A query without a division asks once, as before.
+
+struct divisors {
+  std::vector<cast::exp> exps;           // each divisor that is no non-zero constant, once
+  std::unordered_set<std::string> seen;  // their solver texts, which are unambiguous
+  bool bound = false;  // some divisor mentions a quantified variable: no guard can name it
+};
+
+bool mentions(const cast::exp& e, const std::vector<std::string>& names) {
+  for (const auto& v : cast::fv_exp(e))
+    for (const auto& n : names)
+      if (v.name == n) return true;
+  return false;
+}
+
+void collect_divisors(const cast::exp& e, const std::vector<std::string>& bound, divisors& out) {
+  if (const auto* b = cast::as<cast::BinOp>(e)) {
+    collect_divisors(b->lhs, bound, out);
+    collect_divisors(b->rhs, bound, out);
+    if (b->op != cast::bin_op::Div) return;
+    if (const auto* c = cast::as<cast::IConst>(b->rhs); c != nullptr && c->value != 0) return;
+    if (mentions(b->rhs, bound)) {
+      out.bound = true;
+      return;
+    }
+    if (out.seen.insert(trans_exp(b->rhs)).second) out.exps.push_back(b->rhs);
+  } else if (const auto* f = cast::as<cast::Func>(e)) {
+    for (const auto& a : f->args) collect_divisors(a, bound, out);
+  }
+}
+
+void collect_divisors(const cast::pure_form& pf, std::vector<std::string>& bound, divisors& out) {
+  std::visit(
+      [&](const auto& n) {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, cast::BinRel>) {
+          collect_divisors(n.lhs, bound, out);
+          collect_divisors(n.rhs, bound, out);
+        } else if constexpr (std::is_same_v<N, cast::PRel>) {
+          for (const auto& a : n.rf.args) collect_divisors(a, bound, out);
+        } else if constexpr (std::is_same_v<N, cast::PNeg>) {
+          collect_divisors(n.body, bound, out);
+        } else if constexpr (std::is_same_v<N, cast::PConj> || std::is_same_v<N, cast::PDisj>) {
+          for (const auto& m : n.members) collect_divisors(m, bound, out);
+        } else if constexpr (std::is_same_v<N, cast::PForall> || std::is_same_v<N, cast::PExists>) {
+          const size_t depth = bound.size();
+          for (const auto& v : n.vars) bound.push_back(v.name);
+          collect_divisors(n.body, bound, out);
+          bound.resize(depth);
+        } else {
+          static_assert(std::is_same_v<N, cast::BConst>);
+        }
+      },
+      pf->v);
+}
+
+divisors divisors_of(const std::vector<cast::pure_form>& pfs) {
+  divisors out;
+  std::vector<std::string> bound;
+  for (const auto& pf : pfs) collect_divisors(pf, bound, out);
+  return out;
+}
+
+template <class Node>
+cast::pure_form raw_pf(Node n) {
+  return std::make_shared<const cast::pure_form_node>(std::move(n));
+}
+
+// Every divisor non-zero (raw nodes: the builders would fold and reorder).
+cast::pure_form all_defined(const divisors& ds) {
+  std::vector<cast::pure_form> ms;
+  for (const auto& d : ds.exps)
+    ms.push_back(raw_pf(cast::BinRel{cast::bin_rel::Ne, d, cast::mk_iconst(0), globals::no_pos()}));
+  return raw_pf(cast::PConj{std::move(ms), globals::no_pos()});
+}
+
+cast::pure_form some_zero(const divisors& ds) {
+  std::vector<cast::pure_form> ms;
+  for (const auto& d : ds.exps)
+    ms.push_back(raw_pf(cast::BinRel{cast::bin_rel::Eq, d, cast::mk_iconst(0), globals::no_pos()}));
+  return raw_pf(cast::PDisj{std::move(ms), globals::no_pos()});
+}
+
+}  // namespace
+
+globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs) {
+  const divisors ds = divisors_of(pfs);
+  if (ds.exps.empty() && !ds.bound) return ask_sat(pfs);
+  if (!ds.bound) {
+    std::vector<cast::pure_form> defined = pfs;
+    defined.push_back(all_defined(ds));
+    if (ask_sat(defined) == globals::mvl::MvlTrue) return globals::mvl::MvlTrue;
+  }
+  return ask_sat(pfs) == globals::mvl::MvlFalse ? globals::mvl::MvlFalse : globals::mvl::MvlUnkn;
+}
+
 globals::mvl check_imply(const cast::pure_form& lhs, const cast::pure_form& rhs) {
-  return debug::trace_2("check_imply (z3bin)", cast::pr_pf, cast::pr_pf, globals::pr_mvl, lhs, rhs,
-                        [&] {
-                          cast::pure_form neg_rhs = cast::mk_pneg(rhs);
-                          return globals::neg_mvl(check_sat_conj({lhs, neg_rhs}));
-                        });
+  return debug::trace_2(
+      "check_imply (z3bin)", cast::pr_pf, cast::pr_pf, globals::pr_mvl, lhs, rhs, [&] {
+        cast::pure_form neg_rhs = cast::mk_pneg(rhs);
+        globals::mvl r = globals::neg_mvl(check_sat_conj({lhs, neg_rhs}));
+        if (r != globals::mvl::MvlTrue) return r;
+        const divisors ds = divisors_of({rhs});
+        if (ds.exps.empty() && !ds.bound) return r;
+        if (ds.bound) return globals::mvl::MvlUnkn;
+        // The top-level atoms of lhs hold only where their divisors are not 0.
+        std::vector<cast::pure_form> atoms;
+        for (const auto& c : cast::collect_pure_conjuncts_pf(lhs))
+          if (cast::is<cast::BinRel>(c) || cast::is<cast::PRel>(c)) atoms.push_back(c);
+        std::vector<cast::pure_form> guard{lhs};
+        if (divisors da = divisors_of(atoms); !da.exps.empty()) guard.push_back(all_defined(da));
+        guard.push_back(some_zero(ds));
+        return ask_sat(guard) == globals::mvl::MvlFalse ? r : globals::mvl::MvlUnkn;
+      });
 }
 
 std::string pr_model(const z3m::model& m) {
@@ -423,8 +551,29 @@ std::pair<globals::mvl, z3m::model> check_sat_and_get_model(const std::vector<ca
       pfs, vars, [&] { return check_sat_and_get_model_x(pfs, vars); });
 }
 
+namespace {
+std::pair<globals::mvl, z3m::model> ask_model(const std::vector<cast::pure_form>& pfs,
+                                              const std::vector<globals::var>& vars);
+}  // namespace
+
 std::pair<globals::mvl, z3m::model> check_sat_and_get_model_x(
     const std::vector<cast::pure_form>& pfs, const std::vector<globals::var>& vars) {
+  // A model is taken only where every quotient has a value (see check_sat_conj).
+  const divisors ds = divisors_of(pfs);
+  if (ds.exps.empty() && !ds.bound) return ask_model(pfs, vars);
+  if (!ds.bound) {
+    std::vector<cast::pure_form> defined = pfs;
+    defined.push_back(all_defined(ds));
+    auto r = ask_model(defined, vars);
+    if (r.first == globals::mvl::MvlTrue) return r;
+  }
+  if (ask_sat(pfs) == globals::mvl::MvlFalse) return {globals::mvl::MvlFalse, {}};
+  return {globals::mvl::MvlUnkn, {}};
+}
+
+namespace {
+std::pair<globals::mvl, z3m::model> ask_model(const std::vector<cast::pure_form>& pfs,
+                                              const std::vector<globals::var>& vars) {
   std::string script = mk_model_script(pfs, vars);
   answer a = ask(script);
   if (a.failed) return {globals::mvl::MvlUnkn, {}};
@@ -448,6 +597,7 @@ std::pair<globals::mvl, z3m::model> check_sat_and_get_model_x(
     return {globals::mvl::MvlUnkn, {}};
   }
 }
+}  // namespace
 
 void reset_stats() {
   discarded_lines = 0;

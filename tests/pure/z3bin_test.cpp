@@ -353,6 +353,80 @@ TEST_F(Z3binSolver, DivisionIsOnIntegersTruncatingTowardZero) {
   }
 }
 
+// x / 0 has no value, and an atom with one is neither true nor false; the
+// solver's own "div" by 0 is a value of its choosing. No answer may rest on
+// that choice: each row is judged by hand under the language's reading.
+TEST_F(Z3binSolver, NoAnswerRestsOnAQuotientByZero) {
+  using cast::bin_op;
+  using cast::bin_rel;
+  auto div = [](cast::exp a, cast::exp b) {
+    return raw_exp(cast::BinOp{bin_op::Div, a, b, globals::no_pos()});
+  };
+  auto disj = [](std::vector<cast::pure_form> ms) {
+    return raw_pf(cast::PDisj{std::move(ms), globals::no_pos()});
+  };
+  const cast::exp q = div(ev("x"), ev("y"));
+  const cast::pure_form y_is_0 =
+      conj({rel(bin_rel::Ge, ev("y"), ic(0)), rel(bin_rel::Le, ev("y"), ic(0))});
+  struct Sat {
+    const char* what;
+    cast::pure_form f;
+    mvl want;
+  };
+  const std::vector<Sat> sats = {
+      // only a quotient by 0 could be 1: no model of the language
+      {"y = 0 & x/y = 1", conj({y_is_0, rel(bin_rel::Eq, q, ic(1))}), mvl::MvlUnkn},
+      {"x/(1-1) = 1", rel(bin_rel::Eq, div(ev("x"), lterm({}, 0)), ic(1)), mvl::MvlUnkn},
+      // a model with y != 0 exists
+      {"x/y = 3 & x = 7", conj({rel(bin_rel::Eq, q, ic(3)), eq("x", 7)}), mvl::MvlTrue},
+      // unsatisfiable whatever the quotients: stays Unsat
+      {"y = 0 & x/y = 1 & x/y = 2",
+       conj({y_is_0, rel(bin_rel::Eq, q, ic(1)), rel(bin_rel::Eq, q, ic(2))}), mvl::MvlFalse},
+      // holds with x = 1, but only where y is 0: not claimed either way
+      {"y = 0 & (x = 1 | x/y = 3)", conj({y_is_0, disj({eq("x", 1), rel(bin_rel::Eq, q, ic(3))})}),
+       mvl::MvlUnkn},
+      // a divisor of a quantified variable cannot be guarded: Sat is not claimed
+      {"exists y. x/y = 1",
+       raw_pf(cast::PExists{{iv("y")}, rel(bin_rel::Eq, q, ic(1)), globals::no_pos()}),
+       mvl::MvlUnkn},
+  };
+  for (const auto& c : sats) EXPECT_EQ(z3bin::check_sat(c.f), c.want) << c.what;
+
+  struct Imply {
+    const char* what;
+    cast::pure_form lhs, rhs;
+    mvl want;
+  };
+  const std::vector<Imply> implies = {
+      // the right side has no truth value where y is 0
+      {"y = 0 |- x/y = x/y", y_is_0, rel(bin_rel::Eq, q, q), mvl::MvlUnkn},
+      {"y = 0 |- x/y = 1", y_is_0, rel(bin_rel::Eq, q, ic(1)), mvl::MvlUnkn},
+      {"y != 0 |- x/y = x/y", rel(bin_rel::Ne, ev("y"), ic(0)), rel(bin_rel::Eq, q, q),
+       mvl::MvlTrue},
+      // the left side holds only where x/y has a value, and so does the right
+      {"z = x/y |- z = x/y", rel(bin_rel::Eq, ev("z"), q), rel(bin_rel::Eq, ev("z"), q),
+       mvl::MvlTrue},
+      {"x = -7 & y = 2 |- x/y = -3", conj({eq("x", -7), eq("y", 2)}), rel(bin_rel::Eq, q, ic(-3)),
+       mvl::MvlTrue},
+      {"x = -7 & y = 2 |- x/y = -4", conj({eq("x", -7), eq("y", 2)}), rel(bin_rel::Eq, q, ic(-4)),
+       mvl::MvlFalse},
+      // refuted only by the solver's value of 7/0
+      {"x = 7 & y = 0 |- x/y = 1", conj({eq("x", 7), y_is_0}), rel(bin_rel::Eq, q, ic(1)),
+       mvl::MvlUnkn},
+  };
+  for (const auto& c : implies) EXPECT_EQ(z3bin::check_imply(c.lhs, c.rhs), c.want) << c.what;
+
+  // A model is one in which every quotient has a value: 7/y = 3 needs y = 2.
+  auto [status, model] =
+      z3bin::check_sat_and_get_model({conj({eq("x", 7), rel(bin_rel::Eq, q, ic(3))})}, {iv("y")});
+  EXPECT_EQ(status, mvl::MvlTrue);
+  ASSERT_EQ(model.size(), 1u);
+  EXPECT_EQ(std::get<cast::IConst>(model[0].second->v).value, 2);
+  EXPECT_EQ(
+      z3bin::check_sat_and_get_model({conj({y_is_0, rel(bin_rel::Eq, q, ic(1))})}, {iv("x")}).first,
+      mvl::MvlUnkn);
+}
+
 TEST_F(Z3binSolver, ModelsSortedByNameDecreasing) {
   auto [status, model] =
       z3bin::check_sat_and_get_model({conj({eq("x", 1), eq("y", 2)})}, {iv("x"), iv("y")});

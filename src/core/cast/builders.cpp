@@ -337,11 +337,19 @@ namespace {
 
 exp fold_linear(bin_op op, const exp& e1, const exp& e2, const pos& p);
 
+bool zero_divisor_raises = false;
+
+[[noreturn]] void divided_by_zero(const exp& e1, const exp& e2) {
+  std::string msg = "mk_bin_op: Div by 0: e1" + pr_e(e1) + ", e2: " + pr_e(e2);
+  if (zero_divisor_raises) throw globals::ZeroDivisor(msg);
+  globals::error(msg);
+}
+
 exp bin_op_shape(bin_op op, const exp& e1, const exp& e2, const pos& p) {
   exp r;
   if (op == bin_op::Div) {
     if (auto* c = as<IConst>(e2)) {
-      if (c->value == 0) globals::error("mk_bin_op: Div by 0: e1" + pr_e(e1) + ", e2: " + pr_e(e2));
+      if (c->value == 0) divided_by_zero(e1, e2);
       if (c->value == 1) return e1;
       if (c->value == -1) return mk_bin_op(bin_op::Mul, e1, e2, p);
     }
@@ -422,6 +430,13 @@ exp mk_bin_op_x(bin_op op, const exp& e1, const exp& e2, const pos& p) {
 exp mk_bin_op(bin_op op, const exp& e1, const exp& e2, const pos& p) {
   return debug::trace_3("mk_bin_op", pr_bin_op, pr_e, pr_e, pr_e, op, e1, e2,
                         [&] { return mk_bin_op_x(op, e1, e2, p); });
+}
+
+zero_divisor_scope::zero_divisor_scope() : saved_(zero_divisor_raises) {
+  zero_divisor_raises = true;
+}
+zero_divisor_scope::~zero_divisor_scope() {
+  zero_divisor_raises = saved_;
 }
 
 exp mk_func(func f, std::vector<exp> args, const pos& p) {

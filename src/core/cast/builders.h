@@ -45,14 +45,32 @@ std::pair<lterm, std::optional<exp>> convert_exp_to_lterm(const exp& e);
 std::pair<lterm, std::optional<exp>> convert_exp_to_lterm_x(const exp& e);
 // Var for a single term with coefficient 1 and constant 0, else LTerm.
 exp mk_lterm_exp(const lterm& lt, const pos& p = globals::no_pos());
-// The normalised arithmetic operation; a division by the constant 0 is fatal.
-// An operation whose folding would leave int64_t is built as written, so the
-// result always denotes the exact integer value. Traced as "mk_bin_op".
+// The normalised arithmetic operation. A division by the constant 0 is
+// fatal, except while a zero_divisor_scope lives: then it throws
+// globals::ZeroDivisor. An operation whose folding would leave int64_t is
+// built as written, so the result always denotes the exact integer value.
+// Traced as "mk_bin_op".
 exp mk_bin_op(bin_op op, const exp& e1, const exp& e2, const pos& p = globals::no_pos());
 exp mk_bin_op_x(bin_op op, const exp& e1, const exp& e2, const pos& p);
 exp mk_func(func f, std::vector<exp> args, const pos& p = globals::no_pos());
 exp mk_abs(const exp& e, const pos& p = globals::no_pos());
 exp mk_abs_var(const var& v, const pos& p = globals::no_pos());
+
+// A `/ 0` that the reader builds was written so in the input: an error,
+// which ends the run. Once the commands run, a zero divisor comes from a
+// command's own rewriting of well-formed input; the driver opens this scope
+// around each command so that it ends the command, not the run. Scopes
+// nest; the last one closed restores the setting before it.
+class zero_divisor_scope {
+ public:
+  zero_divisor_scope();
+  ~zero_divisor_scope();
+  zero_divisor_scope(const zero_divisor_scope&) = delete;
+  zero_divisor_scope& operator=(const zero_divisor_scope&) = delete;
+
+ private:
+  bool saved_;
+};
 
 // ---- pure formulas -----------------------------------------------------------
 

@@ -127,7 +127,9 @@ bool is_zero_exp(const exp& e) {
                           case bin_op::Sub:
                             return is_zero_exp(b.lhs) && is_zero_exp(b.rhs);
                           case bin_op::Div:
-                            return is_zero_exp(b.lhs);
+                            // 0 / y has no value where y is 0: zero only
+                            // when the divisor is a non-zero constant.
+                            return is_zero_exp(b.lhs) && is_non_zero_exp(b.rhs);
                         }
                         return false;
                       },

@@ -61,9 +61,7 @@ std::optional<int64_t> eval_exp(const exp& e, const env_t& env) {
             case cast::bin_op::Mul:
               return checked::try_mul(*a, *b);
             case cast::bin_op::Div:
-              // The solver's integer division differs from C++'s on
-              // negative operands; left to the solver.
-              return std::nullopt;
+              return checked::try_div(*a, *b);
           }
           return std::nullopt;
         }

@@ -23,9 +23,10 @@ enum class tv : uint8_t { True, False, Undet };
 
 using env_t = std::map<std::string, int64_t>;
 
-// None when a variable has no value, the operation is left to the solver, or
+// None when a variable has no value, a divisor is 0 (x / 0 has no value), or
 // some intermediate value lies outside int64_t: a value that does not fit is
-// never wrapped into another one, so nothing is concluded from it.
+// never wrapped into another one, so nothing is concluded from it. Division
+// truncates toward zero.
 std::optional<int64_t> eval_exp(const exp& e, const env_t& env);
 // Undet when some part cannot be decided by evaluation alone (an atom whose
 // sides do not evaluate, overflow included, is Undet: neither a model nor a

@@ -164,6 +164,38 @@ TEST(BinOp, DivisionByConstantZeroIsFatal) {
             "mk_bin_op: Div by 0: e1x, e2: 0");
 }
 
+// Inside a command the same zero divisor, made by a substitution of
+// well-formed input, ends that command only: its own exception, which no
+// handler of the system's failures takes for one of them.
+TEST(BinOp, ZeroDivisorMadeWhileACommandRunsIsItsOwnException) {
+  const exp quotient = mk_bin_op(bin_op::Div, X("x"), X("y"));
+  const subst y_is_0{{vi("y"), C(0)}};
+  auto raised = [&](auto&& body) -> std::string {
+    try {
+      body();
+    } catch (const globals::SystemError&) {
+      return "a system failure";
+    } catch (const globals::ZeroDivisor& z) {
+      return z.message();
+    }
+    return "nothing";
+  };
+  {
+    zero_divisor_scope command;
+    EXPECT_EQ(raised([&] { subst_exp(y_is_0, quotient); }), "mk_bin_op: Div by 0: e1x, e2: 0");
+    EXPECT_EQ(raised([&] {
+                subst_exp({{vi("x"), C(7)}, {vi("y"), C(0)}}, quotient);
+              }),
+              "mk_bin_op: Div by 0: e17, e2: 0");
+    { zero_divisor_scope nested; }
+    // The inner scope gave back the setting of the outer one.
+    EXPECT_EQ(raised([] { mk_bin_op(bin_op::Div, X("z"), C(0)); }),
+              "mk_bin_op: Div by 0: e1z, e2: 0");
+  }
+  // Outside every command (the reader) it is fatal again.
+  EXPECT_EQ(fatal_text([&] { subst_exp(y_is_0, quotient); }), "mk_bin_op: Div by 0: e1x, e2: 0");
+}
+
 TEST(BinOpDeathTest, DivisionByZeroEndsTheRunWithTheErrorLine) {
   EXPECT_EXIT(std::exit(globals::run_guarded([] {
                 mk_bin_op(bin_op::Div, X("y"), C(0));

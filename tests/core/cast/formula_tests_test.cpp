@@ -87,7 +87,8 @@ TEST(ExpTests, ConstantsZerosAndSigns) {
       {"x*0", Op(bin_op::Mul, X("x"), C(0)), false, false, true, true, false, false, true},
       {"x+0", Op(bin_op::Add, X("x"), C(0)), false, false, true, false, false, false, true},
       {"0-0", Op(bin_op::Sub, C(0), Lt({}, 0)), false, true, true, true, false, false, true},
-      {"0/x", Op(bin_op::Div, C(0), X("x")), false, false, true, true, false, false, true},
+      {"0/x", Op(bin_op::Div, C(0), X("x")), false, false, true, false, false, false, true},
+      {"0/3", Op(bin_op::Div, C(0), C(3)), false, true, true, true, false, false, true},
       {"1+null", Op(bin_op::Add, C(1), Null()), false, true, true, false, false, false, true},
   };
   for (const auto& c : cases) {

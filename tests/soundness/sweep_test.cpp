@@ -988,10 +988,13 @@ TEST(SoundnessSweep, DefiniteAnswersAreRight) {
 // several checks per file and the metamorphic variants: fresh names meeting
 // the input's, a lemma's premise skipped after a case split and 64-bit sums
 // each gave wrong answers here, and a renamed check a different answer.
+bool long_numbered(const Fragment& f) { return f.name.ends_with("-long") || f.name.ends_with("-outer"); }
+
 TEST(SoundnessSweep, NamesLemmasLargeIntegersAndFlips) {
   std::vector<std::string> frags;
   for (const Fragment& f : fragments())
-    if (std::find(first_fragments().begin(), first_fragments().end(), f.name) == first_fragments().end())
+    if (std::find(first_fragments().begin(), first_fragments().end(), f.name) == first_fragments().end() &&
+        !long_numbered(f))
       frags.push_back(f.name);
   sweep_and_expect_right(frags, 3, 2, env_number("SOUNDNESS_SWEEP_CHECKS", 60));
 }
@@ -1004,7 +1007,7 @@ TEST(SoundnessSweep, NamesLemmasLargeIntegersAndFlips) {
 TEST(SoundnessSweep, LongNumberedNamesAndAddedDeclarations) {
   std::vector<std::string> frags;
   for (const Fragment& f : fragments())
-    if (f.name.ends_with("-long") || f.name.ends_with("-outer")) frags.push_back(f.name);
+    if (long_numbered(f)) frags.push_back(f.name);
   sweep_and_expect_right(frags, 3, 3, env_number("SOUNDNESS_SWEEP_CHECKS", 60));
 }
 

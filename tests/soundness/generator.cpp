@@ -3,10 +3,12 @@
 #include "oracle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace soundness {
 
@@ -122,6 +124,167 @@ Fragment with_minted_names(const Fragment& base) {
     // Half of the candidates become free names, the other half bound ones.
     if (turn % 2) f.names[t].push_back(n);
     else f.bound_names.push_back(n);
+  }
+  return f;
+}
+
+// The name without a numeric suffix: `u_12` is `u`, `x` is `x`. The prover
+// mints a bound name's fresh copies from this stem, so these are the names a
+// long-suffixed definition hands out when it is unfolded.
+std::string stem(const std::string& n) {
+  const size_t u = n.rfind('_');
+  if (u == std::string::npos || u == 0 || u + 1 == n.size()) return n;
+  for (size_t i = u + 1; i < n.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(n[i]))) return n;
+  return n.substr(0, u);
+}
+
+// Suffixes no counter of fresh names reaches in a check: on both sides of
+// 2^52 (past it a double no longer counts in ones), near 2^63 - 1, 2^63 and
+// 2^64 (past the ends of 64 bits), 25 digits, and with leading zeros (007 is
+// the number 7, and 0004503599627370496 is 2^52). Whatever a prover keeps
+// its counters in, every one of these must leave its fresh names apart from
+// the input's u_1, fv_2, anon_3.
+const std::vector<std::string>& long_suffixes() {
+  static const std::vector<std::string> s{"4503599627370496",    "9223372036854775807", "4503599627370495",
+                                          "0004503599627370496", "9223372036854775808", "4503599627370497",
+                                          "1000000000000000000000007", "9223372036854775806", "007",
+                                          "18446744073709551616"};
+  return s;
+}
+
+// Those outside 2^52 .. 2^63 - 1, the band where a counter kept in a double
+// or an int64_t may go wrong in ways the two ends do not show. A header that
+// keeps to these leaves that band to the declaration a variant adds, so a
+// flip between the two shows the band alone.
+const std::vector<std::string>& outer_suffixes() {
+  static const std::vector<std::string> s{"4503599627370495", "9223372036854775808", "1000000000000000000000007",
+                                          "007", "18446744073709551616"};
+  return s;
+}
+
+Term rename_vars(const Term& t, const std::map<std::string, std::string>& m) {
+  if (t.kind == Term::Kind::Var) {
+    auto it = m.find(t.name);
+    return it == m.end() ? t : Term::var(it->second);
+  }
+  Term r = t;
+  for (Term& k : r.kids) k = rename_vars(k, m);
+  return r;
+}
+
+Formula rename_vars(const Formula& f, const std::map<std::string, std::string>& m) {
+  Formula r;
+  for (const std::string& v : f.exists) r.exists.push_back(m.count(v) ? m.at(v) : v);
+  for (const Atom& a : f.atoms) {
+    Atom b = a;
+    for (Term& t : b.args) t = rename_vars(t, m);
+    r.atoms.push_back(b);
+  }
+  for (const PureAtom& p : f.pure) r.pure.push_back({rename_vars(p.lhs, m), p.rel, rename_vars(p.rhs, m)});
+  return r;
+}
+
+// An unused predicate over one parameter: a cell of `data` at it, or an
+// integer equal to 0. It changes no answer; it only brings its parameter's
+// name into the program.
+std::string unused_pred(const std::string& name, const std::string& param, const DataDecl* data) {
+  if (!data) return "pred " + name + "(" + param + ": int) := emp & " + param + " = 0;";
+  std::string fields;
+  for (const std::string& t : data->field_types) fields += (fields.empty() ? "" : ", ") + std::string(t == "int" ? "0" : "null");
+  return "pred " + name + "(" + param + ") := " + param + " -> " + data->name + "{" + fields + "};";
+}
+
+// `base` with long numeric suffixes everywhere a name stands: the
+// definitions' parameters and bound names, the lemmas' variables, two unused
+// predicates (over a pointer and over an int) and a comment, and the free
+// and bound names of the checks, which mix the long ones with the small
+// minted-shaped ones (u_1, x_3, fv_2, anon_1) that fresh names would meet.
+// Every long suffix comes from `suffixes`.
+Fragment with_long_names(const Fragment& base, const std::string& name, const std::vector<std::string>& suffixes) {
+  size_t turn = 0;
+  auto next_suffix = [&] { return suffixes[turn++ % suffixes.size()]; };
+  // A long name for each of `vars`, all distinct.
+  auto lengthen = [&](const std::vector<std::string>& vars, std::map<std::string, std::string>& m) {
+    std::set<std::string> used;
+    for (const auto& [from, to] : m) used.insert(to);
+    for (const std::string& v : vars) {
+      if (m.count(v)) continue;
+      std::string n;
+      do n = stem(v) + "_" + next_suffix();
+      while (used.count(n));
+      used.insert(n);
+      m[v] = n;
+    }
+  };
+  std::string decls;
+  for (const DataDecl& d : base.prog.datas) decls += print(d) + "\n";
+  for (const PredDef& d : base.prog.preds) {
+    std::map<std::string, std::string> m;
+    std::vector<std::string> vars;
+    for (const Param& q : d.params) vars.push_back(q.name);
+    for (const Formula& c : d.cases) vars.insert(vars.end(), c.exists.begin(), c.exists.end());
+    lengthen(vars, m);
+    PredDef r = d;
+    for (Param& q : r.params) q.name = m.at(q.name);
+    for (Formula& c : r.cases) c = rename_vars(c, m);
+    decls += print(r) + "\n";
+  }
+  const std::string s1 = next_suffix(), s2 = next_suffix(), s3 = next_suffix();
+  decls += unused_pred("unused_p", "p_" + s1, &base.prog.datas.front()) + "\n";
+  decls += unused_pred("unused_n", "k_" + s2, nullptr) + "\n";
+  decls += "// kept apart from note_" + s3 + "\n";
+  std::string lemmas;
+  for (const Lemma& l : base.lemmas) {
+    std::map<std::string, std::string> m;
+    std::vector<std::string> vars = free_vars(l.ent);
+    vars.insert(vars.end(), l.ent.lhs.exists.begin(), l.ent.lhs.exists.end());
+    vars.insert(vars.end(), l.ent.rhs.exists.begin(), l.ent.rhs.exists.end());
+    lengthen(vars, m);
+    lemmas += print(Lemma{l.name, {rename_vars(l.ent.lhs, m), rename_vars(l.ent.rhs, m)}}) + "\n";
+  }
+  Fragment f = make(name, decls, base.names, base.preds, base.cells, base.siblings, lemmas);
+  f.back_links = base.back_links;
+  f.lemma_percent = base.lemma_percent;
+  f.big_constants = base.big_constants;
+  f.arith_percent = base.arith_percent;
+  f.shuffle_names = true;
+  // A quantifier over a numbered name that is free on the other side sends
+  // the reader to a fresh name for it: now and then, so that most files
+  // reach their checks.
+  f.shadow_percent = 30;
+  f.reuse_bound_name = true;
+  f.capture_percent = 40;
+  std::set<std::string> taken;
+  for (const auto& [t, ns] : base.names) taken.insert(ns.begin(), ns.end());
+  for (const DataDecl& d : f.prog.datas) taken.insert(d.name);
+  for (const PredDef& d : f.prog.preds) taken.insert(d.name);
+  std::vector<std::string> stems;
+  for (const std::string& n : definition_names(f.prog))
+    if (std::find(stems.begin(), stems.end(), stem(n)) == stems.end()) stems.push_back(stem(n));
+  // Small minted-shaped names, then long ones: each list is dealt out to the
+  // types in turn and to free and bound names in turn, so that both kinds
+  // stand in both places.
+  std::vector<std::string> small, lng;
+  for (const std::string& n : stems)
+    for (const std::string& m : minted({n}, {1, 2, 3})) small.push_back(m);
+  for (const std::string& m : minted({"fv", "anon"}, {1, 2})) small.push_back(m);
+  std::vector<std::string> bases = stems;
+  for (const auto& [t, ns] : base.names) bases.push_back(ns.front());
+  size_t k = 0;
+  for (const std::string& b : bases)
+    for (int rep = 0; rep < 2; ++rep) lng.push_back(b + "_" + suffixes[k++ % suffixes.size()]);
+  std::vector<std::string> types;
+  for (const auto& [t, ns] : base.names) types.push_back(t);
+  for (const std::vector<std::string>* cand : {&small, &lng}) {
+    size_t deal = 0;
+    for (const std::string& n : *cand) {
+      if (taken.count(n)) continue;
+      taken.insert(n);
+      const std::string& t = types[deal / 2 % types.size()];
+      if (deal++ % 2 == 0) f.names[t].push_back(n);
+      else f.bound_names.push_back(n);
+    }
   }
   return f;
 }
@@ -250,6 +413,16 @@ std::vector<Fragment> build_fragments() {
   fs.back().big_constants = {4611686018427387903L, 4611686018427387902L, 4611686018427387901L,
                              3458764513820540928L, 2305843009213693952L, 4611686018427387000L};
   fs.back().arith_percent = 55;
+  // Long numeric suffixes in every place a name stands, over each family;
+  // the -outer ones keep their headers outside 2^52 .. 2^63 - 1.
+  for (const char* base : {"ls", "lsn", "dll", "tree", "sls", "lemma-ls"}) {
+    size_t b = 0;
+    while (fs[b].name != base) ++b;
+    Fragment all = with_long_names(fs[b], std::string(base) + "-long", long_suffixes());
+    Fragment outer = with_long_names(fs[b], std::string(base) + "-outer", outer_suffixes());
+    fs.push_back(std::move(all));
+    fs.push_back(std::move(outer));
+  }
   return fs;
 }
 
@@ -419,6 +592,7 @@ struct Builder {
   int next_l = 1, next_r = 1;
   std::vector<std::string> steps;
   bool keeps_validity = true;
+  bool mint_free = false;  // unfold on the right names existentials as the prover would, free
 
   std::vector<std::string> ptr_types() const {
     std::vector<std::string> r;
@@ -639,8 +813,10 @@ struct Builder {
     };
     for (size_t c : shuffled(rec_first ? rec : base)) tries.push_back(c);
     for (size_t c : shuffled(rec_first ? base : rec)) tries.push_back(c);
+    if (mint_free) tries = shuffled(rec);  // only a case with existentials names any
     for (size_t c : tries) {
       const Formula& cs = def->cases[c];
+      long first_minted = mint_free ? 1 + rng.below(7) : 0;
       std::map<std::string, Term> m;
       for (size_t k = 0; k < def->params.size(); ++k) m[def->params[k].name] = at.args[k];
       std::vector<std::string> new_ex;
@@ -658,6 +834,13 @@ struct Builder {
           for (const auto& [fv, ft] : free_type)
             if (ft == t) have.push_back(fv);
           if (!have.empty()) n = rng.pick(have);
+        }
+        if (n.empty() && !left && mint_free) {
+          const size_t known = free_type.size();
+          std::set<std::string> args;  // the atom's own: u_1 -> node{u_1} tests nothing more
+          for (const Term& a : at.args) term_vars(a, args);
+          n = minted_free(v, t, f.exists, args, first_minted++);
+          if (free_type.size() > known) new_free[n] = t;
         }
         if (n.empty()) {
           n = new_bound(!left, t);
@@ -916,6 +1099,18 @@ struct Builder {
   Entailment build() {
     static const std::vector<size_t> widths{2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6};
     max_free = rng.pick(widths);
+    if (F.capture_percent > 0 && rng.chance(F.capture_percent)) {
+      if (rng.chance(50)) {
+        if (auto e = build_shadow_capture()) return *e;
+        // Start again: the names drawn for it are not in the check.
+        free_type.clear();
+        ex_type.clear();
+        reserved.clear();
+        steps.clear();
+        next_l = next_r = 1;
+      }
+      return build_capture();
+    }
     if (!F.lemmas.empty() && rng.chance(F.lemma_percent)) return build_lemma();
     if (!F.big_constants.empty() && rng.chance(F.arith_percent)) return build_arith();
     // Random pairs: no relation between the sides beyond shared names.
@@ -952,6 +1147,120 @@ struct Builder {
     if (rng.chance(35)) frame(left, right);
     if (rng.chance(30) && hide(left, right)) steps.push_back("hide a left variable");
     if (rng.chance(55)) near_miss(left, right);
+    return {left, right};
+  }
+
+  // A name the prover gives a variable bound as `v` (u_4503599627370497 or
+  // u alike: u_1 .. u_7, the first numbers a counter from zero reaches), as
+  // a free name of type `t` of a side whose existentials are `bound`; empty
+  // when that name is taken otherwise or is one of `avoid`. A case's
+  // existentials are named in one go from `first` on, as a counter would.
+  std::string minted_free(const std::string& v, const std::string& t, const std::vector<std::string>& bound,
+                          const std::set<std::string>& avoid = {}, long first = 0) {
+    const std::string c = stem(v) + "_" + std::to_string(first > 0 ? first : 1 + rng.below(7));
+    auto ft = free_type.find(c);
+    if (reserved.count(c) || ex_type.count(c) || std::count(bound.begin(), bound.end(), c) || avoid.count(c) ||
+        (ft != free_type.end() && ft->second != t))
+      return "";
+    free_type[c] = t;
+    return c;
+  }
+
+  // The reader's way to the same names: a right-side existential that
+  // shadows a bare name free on the left is renamed when the check is read,
+  // to v_1, v_2, ... So `L |- (exists v. R)` with v also free in L, valid
+  // with v itself as the witness, and then some of the bound v's
+  // occurrences written v_1 .. v_3 instead, free: a near miss, which a
+  // reader that renames the bound v to that very name takes for the valid
+  // check.
+  std::optional<Entailment> build_shadow_capture() {
+    Formula left = random_formula(1 + static_cast<int>(rng.below(3)), rng.chance(30) ? 1 : 0);
+    Formula right = left;
+    const std::vector<std::string> lf = free_vars(left);
+    std::vector<std::string> cand;
+    for (const std::string& v : free_vars(right)) {
+      const size_t uses = terms_where(right, [&](const Term& t) { return t.is_var() && t.name == v; }).size();
+      if (uses >= 2 && std::count(lf.begin(), lf.end(), v)) cand.push_back(v);
+    }
+    if (cand.empty()) return std::nullopt;
+    std::string v = rng.pick(cand);
+    if (stem(v) != v) {
+      // Only a bare name is renamed: a numbered one that shadows is refused
+      // outright. The variable takes a bare name of its type on both sides.
+      std::vector<std::string> bare;
+      for (const std::string& n : names.at(type_of(v)))
+        if (stem(n) == n && !free_type.count(n) && !reserved.count(n) && !ex_type.count(n)) bare.push_back(n);
+      if (bare.empty()) return std::nullopt;
+      const std::string b = rng.pick(bare);
+      for (Formula* f : {&left, &right})
+        for (Term* t : terms_where(*f, [&](const Term& t) { return t.is_var() && t.name == v; })) t->name = b;
+      free_type[b] = free_type.at(v);
+      free_type.erase(v);
+      v = b;
+    }
+    const std::string c = v + "_" + std::to_string(1 + rng.below(3));
+    auto ft = free_type.find(c);
+    if (reserved.count(c) || ex_type.count(c) || (ft != free_type.end() && ft->second != type_of(v)))
+      return std::nullopt;
+    std::vector<Term*> occ = terms_where(right, [&](const Term& t) { return t.is_var() && t.name == v; });
+    // Some occurrences, never all: the bound v must still stand somewhere.
+    shuffle(occ);
+    const size_t k = 1 + static_cast<size_t>(rng.below(static_cast<long>(occ.size()) - 1));
+    for (size_t i = 0; i < occ.size(); ++i) occ[i]->name = i < k ? c : v;
+    free_type[c] = type_of(v);
+    right.exists.push_back(v);
+    ex_type[v] = type_of(v);
+    steps.push_back("shadowing existential beside its minted name");
+    keeps_validity = false;
+    if (rng.chance(35)) frame(left, right);
+    return Entailment{left, right};
+  }
+
+  // A predicate atom kept on the left and unfolded on the right, its case's
+  // existentials named as the prover names them when it unfolds the left
+  // one, but free, and the case's conditions on the left as well: with
+  // existentials for them the check would be valid; with free names it is a
+  // near miss, which a prover whose fresh names meet the input's takes for
+  // the valid one.
+  Entailment build_capture() {
+    Formula left = random_formula(1 + static_cast<int>(rng.below(3)), rng.chance(30) ? 1 : 0);
+    Formula right = left;
+    std::vector<size_t> ps;
+    for (size_t i = 0; i < right.atoms.size(); ++i)
+      if (!right.atoms[i].cell) ps.push_back(i);
+    if (!ps.empty()) {
+      const size_t before = right.pure.size();
+      const size_t i = rng.pick(ps);
+      const Atom at = right.atoms[i];
+      mint_free = true;
+      if (unfold(right, i, false)) {
+        steps.push_back("unfolded on the right with minted free names");
+        keeps_validity = false;
+        // The case's conditions on the atom's arguments hold on the left.
+        std::set<std::string> args;
+        for (const Term& a : at.args) term_vars(a, args);
+        for (size_t k = before; k < right.pure.size(); ++k) {
+          std::set<std::string> vs;
+          term_vars(right.pure[k].lhs, vs);
+          term_vars(right.pure[k].rhs, vs);
+          if (std::includes(args.begin(), args.end(), vs.begin(), vs.end())) left.pure.push_back(right.pure[k]);
+        }
+        // The empty cases ruled out on the left, by the first condition of
+        // each turned round: `x != null` for a tree, `fr != nx` for dll.
+        const PredDef* def = F.prog.pred(at.name);
+        std::map<std::string, Term> m;
+        for (size_t k = 0; k < def->params.size(); ++k) m[def->params[k].name] = at.args[k];
+        static const Rel negation[] = {Rel::Ne, Rel::Eq, Rel::Ge, Rel::Gt, Rel::Le, Rel::Lt};
+        for (const Formula& c : def->cases)
+          if (c.atoms.empty() && c.exists.empty() && !c.pure.empty()) {
+            const PureAtom& q = c.pure.front();
+            PureAtom r{normalize(subst(q.lhs, m)), negation[static_cast<int>(q.rel)], normalize(subst(q.rhs, m))};
+            if (decided(r) == 0 && !std::count(left.pure.begin(), left.pure.end(), r)) left.pure.push_back(r);
+          }
+      }
+      mint_free = false;
+    }
+    if (rng.chance(35)) frame(left, right);
     return {left, right};
   }
 
@@ -1046,7 +1355,19 @@ struct Builder {
       if (decided(q) <= 0) left.pure.push_back(q);
     std::map<std::string, Term> mr = m;
     for (const std::string& v : L.ent.rhs.exists) {
-      const std::string n = new_bound(true, ti.rhs_exists.count(v) ? ti.rhs_exists.at(v) : "ptr");
+      std::string type = ti.rhs_exists.count(v) ? ti.rhs_exists.at(v) : "ptr";
+      if (F.capture_percent > 0 && rng.chance(F.capture_percent)) {
+        // Named as the prover names the lemma's existential when it applies
+        // the lemma, but free: a near miss of the lemma's instance.
+        const std::string n = minted_free(v, type == "ptr" ? ptr_types().front() : type, {});
+        if (!n.empty()) {
+          mr[v] = Term::var(n);
+          steps.push_back("the lemma's existential a minted free name");
+          keeps_validity = false;
+          continue;
+        }
+      }
+      const std::string n = new_bound(true, type);
       mr[v] = Term::var(n);
       right.exists.push_back(n);
     }
@@ -1336,6 +1657,8 @@ const char* style_name(VariantStyle s) {
     case VariantStyle::Minted: return "minted names";
     case VariantStyle::Bound: return "bound names";
     case VariantStyle::Shuffled: return "reordered";
+    case VariantStyle::Added: return "added declaration";
+    case VariantStyle::MintedAdded: return "minted names, added declaration";
   }
   return "?";
 }
@@ -1346,14 +1669,18 @@ Variant make_variant(const Fragment& frag, const std::vector<Entailment>& checks
   for (const DataDecl& d : frag.prog.datas) banned.insert(d.name);
   for (const PredDef& d : frag.prog.preds) banned.insert(d.name);
   std::vector<std::string> defs = definition_names(frag.prog);
-  Renamer rn{rng, style, frag.prog, {}};
+  const bool adds = style == VariantStyle::Added || style == VariantStyle::MintedAdded;
+  Renamer rn{rng, style == VariantStyle::MintedAdded ? VariantStyle::Minted : style, frag.prog, {}};
   auto add = [&](std::vector<std::string> names) {
     rn.shuffle(names);
     for (const std::string& n : names)
       if (!banned.count(n) && std::find(rn.pool.begin(), rn.pool.end(), n) == rn.pool.end()) rn.pool.push_back(n);
   };
-  if (style == VariantStyle::Minted) {
-    std::vector<std::string> bases = defs;
+  if (rn.style == VariantStyle::Minted) {
+    // The stems: a definition's u_4503599627370497 is unfolded as u_1, u_2, ...
+    std::vector<std::string> bases;
+    for (const std::string& d : defs)
+      if (std::find(bases.begin(), bases.end(), stem(d)) == bases.end()) bases.push_back(stem(d));
     for (const char* b : {"x", "y", "n", "fv", "anon"}) bases.push_back(b);
     add(minted(bases, {1, 2, 3}));
   } else if (style == VariantStyle::Bound) {
@@ -1362,16 +1689,53 @@ Variant make_variant(const Fragment& frag, const std::vector<Entailment>& checks
   }
   Variant v;
   v.name = style_name(style);
-  for (const Lemma& l : frag.lemmas) v.lemmas.push_back({l.name, rn.entailment(l.ent, nullptr)});
-  rn.shuffle(v.lemmas);
-  for (const Entailment& e : checks) {
-    std::map<std::string, std::string> m;
-    v.checks.push_back(rn.entailment(e, &m));
-    v.renamings.push_back(m);
-    v.order.push_back(v.order.size());
+  if (style == VariantStyle::Added) {
+    // The declaration alone: every check and lemma as it was, in its place.
+    v.lemmas = frag.lemmas;
+    for (const Entailment& e : checks) {
+      std::map<std::string, std::string> m;
+      for (const std::string& x : free_vars(e)) m[x] = x;
+      v.checks.push_back(e);
+      v.renamings.push_back(m);
+      v.order.push_back(v.order.size());
+    }
+  } else {
+    for (const Lemma& l : frag.lemmas) v.lemmas.push_back({l.name, rn.entailment(l.ent, nullptr)});
+    rn.shuffle(v.lemmas);
+    for (const Entailment& e : checks) {
+      std::map<std::string, std::string> m;
+      v.checks.push_back(rn.entailment(e, &m));
+      v.renamings.push_back(m);
+      v.order.push_back(v.order.size());
+    }
+    rn.shuffle(v.order);
   }
-  rn.shuffle(v.order);
   v.program = frag.decls;
+  if (adds) {
+    // One unused predicate over a long-suffixed parameter, among the
+    // predicate declarations (after the data, which it may mention).
+    std::string name = "spare";
+    while (frag.prog.pred(name)) name += "_x";
+    const std::string suffix = rng.pick(long_suffixes());
+    const DataDecl* data =
+        rng.chance(50) ? &frag.prog.datas[static_cast<size_t>(rng.below(static_cast<long>(frag.prog.datas.size())))]
+                       : nullptr;
+    v.added = unused_pred(name, (data ? "q_" : "c_") + suffix, data);
+    std::vector<std::string> lines;
+    size_t after_data = 0;
+    {
+      std::istringstream in(frag.decls);
+      std::string line;
+      while (std::getline(in, line)) {
+        lines.push_back(line);
+        if (line.rfind("data ", 0) == 0) after_data = lines.size();
+      }
+    }
+    const size_t at = after_data + static_cast<size_t>(rng.below(static_cast<long>(lines.size() - after_data) + 1));
+    lines.insert(lines.begin() + static_cast<long>(at), v.added);
+    v.program.clear();
+    for (const std::string& l : lines) v.program += l + "\n";
+  }
   for (const Lemma& l : v.lemmas) v.program += print(l) + "\n";
   for (size_t k = 0; k < v.order.size(); ++k)
     v.program += "\n// check " + std::to_string(v.order[k] + 1) + " of the original, " + v.name +

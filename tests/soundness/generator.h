@@ -41,6 +41,9 @@ struct Fragment {
   // may keep its name, shadowing the same variable free on the left:
   // `u -> node{y} |- (exists u. ...)`, which a reader must rename.
   bool reuse_bound_name = false;
+  // Share of checks whose right side unfolds a predicate with its
+  // existentials named as the prover names them, free (u_1 for a bound u).
+  int capture_percent = 0;
   // Share of checks built from one lemma's instance.
   int lemma_percent = 0;
   // Integer constants drawn besides the small ones, and the share of checks
@@ -84,6 +87,11 @@ enum class VariantStyle {
   Minted,    // names of the shape the prover mints: u_1, x_3, fv_2, anon_1, ...
   Bound,     // the definitions' own bound names and parameters, bare first, then numbered
   Shuffled,  // the names kept
+  // An unused predicate over a long-suffixed parameter (u_4503599627370496,
+  // a pointer or an int) added among the declarations, nothing else changed;
+  // and the same declaration with minted names, reordered as Minted is.
+  Added,
+  MintedAdded,
 };
 struct Variant {
   std::string name;
@@ -94,8 +102,9 @@ struct Variant {
   // Per check in the original's order: each free variable's new name.
   std::vector<std::map<std::string, std::string>> renamings;
   std::vector<Lemma> lemmas;
+  std::string added;  // the declaration added, or empty
 };
-// Every style also reorders the atoms and pure conjuncts of each side and of
+// Every style but Added also reorders the atoms and pure conjuncts of each side and of
 // each lemma, the lemmas and the checks. Renaming is consistent over a check
 // (the same free variable gets the same name on both sides) and capture-free:
 // an existential never takes a name that is free on its own side, though it

@@ -327,7 +327,8 @@ SweepReport run_sweep(const SweepOptions& o) {
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::mutex out_mu;
-  static const VariantStyle styles[] = {VariantStyle::Minted, VariantStyle::Bound, VariantStyle::Shuffled};
+  static const VariantStyle styles[] = {VariantStyle::Minted, VariantStyle::Bound, VariantStyle::Added,
+                                        VariantStyle::Shuffled};
 
   auto out_of_time = [&] {
     return o.max_seconds > 0 &&
@@ -365,7 +366,11 @@ SweepReport run_sweep(const SweepOptions& o) {
       if (unreadable.empty())
         for (int k = 0; k < o.variants; ++k) {
           const uint64_t vseed = o.seed ^ (static_cast<uint64_t>(first) << 20) ^ static_cast<uint64_t>(k);
-          Variant var = make_variant(*frag, versions[0].checks, styles[k % 3], vseed);
+          // The declaration is added to every other file of a fragment with
+          // minted names as well: the two together meet fresh names most.
+          VariantStyle st = styles[k % 4];
+          if (st == VariantStyle::Added && first / per_file % 2 == 1) st = VariantStyle::MintedAdded;
+          Variant var = make_variant(*frag, versions[0].checks, st, vseed);
           versions.push_back({var.name, stem + "-v" + std::to_string(k + 1) + ".ss", var.program, var.order,
                               var.checks});
         }
@@ -536,13 +541,13 @@ SweepReport run_sweep(const SweepOptions& o) {
 std::string format_table(const SweepReport& r, const std::vector<std::string>& mode_order) {
   std::ostringstream s;
   auto row = [&](const std::string& frag, const std::string& mode, const Tally& t) {
-    s << std::left << std::setw(12) << frag << std::setw(13) << mode << std::right << std::setw(7) << t.valid
+    s << std::left << std::setw(16) << frag << std::setw(13) << mode << std::right << std::setw(7) << t.valid
       << std::setw(8) << t.invalid << std::setw(8) << t.unknown << std::setw(8) << t.killed << std::setw(7)
       << t.wrong << std::setw(7) << t.flips << std::setw(7) << t.errors;
     if (t.unjudged) s << "  (" << t.unjudged << " unjudged)";
     s << "\n";
   };
-  s << std::left << std::setw(12) << "fragment" << std::setw(13) << "mode" << std::right << std::setw(7) << "Valid"
+  s << std::left << std::setw(16) << "fragment" << std::setw(13) << "mode" << std::right << std::setw(7) << "Valid"
     << std::setw(8) << "Invalid" << std::setw(8) << "Unknown" << std::setw(8) << "killed" << std::setw(7) << "WRONG"
     << std::setw(7) << "FLIPS" << std::setw(7) << "errors"
     << "\n";
@@ -600,7 +605,7 @@ std::string format_table(const SweepReport& r, const std::vector<std::string>& m
        " (of which cut by the model budget) / undecided\n";
   for (const std::string& f : frag_order) {
     const auto& o = oracle[f];
-    s << "  " << std::left << std::setw(12) << f << std::right << std::setw(6) << o[0] << " checks: " << o[1]
+    s << "  " << std::left << std::setw(16) << f << std::right << std::setw(6) << o[0] << " checks: " << o[1]
       << " / " << (o[0] - o[1] - o[3]) << " (" << o[2] << ") / " << o[3] << "\n";
   }
   if (!r.wrong_kinds.empty()) {

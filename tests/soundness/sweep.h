@@ -82,7 +82,8 @@ struct SweepOptions {
   long checks = 100;  // entailments, each run in every mode (rounded up to whole program files)
   int per_file = 3;   // checks in one program file
   // Runs of each program in other words besides the original: minted names,
-  // bound names, reordered only, in turn.
+  // bound names, an unused declaration added (alone or with minted names, by
+  // turns from file to file), reordered only, in turn.
   int variants = 2;
   std::vector<std::string> fragments;  // empty: all
   std::vector<std::string> modes;      // empty: all

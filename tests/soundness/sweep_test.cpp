@@ -9,10 +9,16 @@
 #include <chrono>
 #include <functional>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "generator.h"
 #include "logic.h"
@@ -582,13 +588,15 @@ TEST(SweepGenerator, VariantsRenameConsistentlyWithoutCapture) {
   b.max_cells = 3;
   b.max_models = 3000;
   long shadowing = 0;
-  for (const char* name : {"ls", "dll", "lsn-names", "sls", "lemma-val", "lemma-ls", "bigint", "tree-names"}) {
+  for (const char* name : {"ls", "dll", "lsn-names", "sls", "lemma-val", "lemma-ls", "bigint", "tree-names",
+                           "ls-long", "lemma-ls-outer"}) {
     const Fragment& f = *find_fragment(name);
     for (long first : {0L, 3L, 6L, 9L}) {
       GeneratedProgram gp = generate_program(f, 13, first, 3);
       std::vector<Entailment> orig;
       for (const GeneratedCheck& g : gp.checks) orig.push_back(g.ent);
-      for (VariantStyle st : {VariantStyle::Minted, VariantStyle::Bound, VariantStyle::Shuffled}) {
+      for (VariantStyle st : {VariantStyle::Minted, VariantStyle::Bound, VariantStyle::Shuffled, VariantStyle::Added,
+                              VariantStyle::MintedAdded}) {
         SCOPED_TRACE(std::string(name) + " from " + std::to_string(first) + ", " + style_name(st));
         Variant v = make_variant(f, orig, st, 99 + static_cast<uint64_t>(first));
         Program p = parse_program(v.program);
@@ -607,10 +615,10 @@ TEST(SweepGenerator, VariantsRenameConsistentlyWithoutCapture) {
           for (const std::string& x : free_vars(e)) {
             ASSERT_TRUE(m.count(x));
             images.insert(m.at(x));
-            if (st == VariantStyle::Minted) {
+            if (st == VariantStyle::Minted || st == VariantStyle::MintedAdded) {
               EXPECT_TRUE(has_minted_shape(m.at(x))) << m.at(x);
             }
-            if (st == VariantStyle::Shuffled) {
+            if (st == VariantStyle::Shuffled || st == VariantStyle::Added) {
               EXPECT_EQ(m.at(x), x);
             }
           }
@@ -719,6 +727,196 @@ TEST(SweepGenerator, LargeConstantsStayLiteralsAndSumPast2To63) {
   EXPECT_GT(past, 0);
 }
 
+namespace {
+
+// The number a name ends in when it is long: 16 digits or more, or written
+// with leading zeros (x_007 is x_7 to a reader of numbers).
+std::optional<Int> long_number(const std::string& n) {
+  const size_t u = n.rfind('_');
+  if (u == std::string::npos || !has_minted_shape(n)) return std::nullopt;
+  const std::string d = n.substr(u + 1);
+  if (d.size() < 16 && d[0] != '0') return std::nullopt;
+  return parse_int(d);
+}
+
+bool in_band(Int v) { return v >= (Int{1} << 52) && v < (Int{1} << 63); }
+
+bool small_minted(const std::string& n) { return has_minted_shape(n) && !long_number(n) && n.size() - n.rfind('_') <= 2; }
+
+std::vector<std::string> bound_names(const Entailment& e) {
+  std::vector<std::string> out = e.lhs.exists;
+  out.insert(out.end(), e.rhs.exists.begin(), e.rhs.exists.end());
+  return out;
+}
+
+// Runs the prover's type check alone (`-pt`) on a program text: exit status
+// and output.
+std::pair<int, std::string> type_check(const std::string& program, const std::string& path) {
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << program;
+  }
+  std::string out;
+  FILE* p = ::popen((std::string(TALVENOR_BIN) + " -pt '" + path + "' 2>&1").c_str(), "r");
+  if (!p) return {-1, "cannot start the prover"};
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int st = ::pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), out};
+}
+
+}  // namespace
+
+// The long-numbered kinds: every parameter and bound name of the
+// definitions and every lemma variable ends in a long number, two unused
+// predicates take one over a pointer and over an int, and the checks draw
+// long and small minted-shaped names as free and as bound names, and write
+// the names the prover would draw for what it unfolds or renames. The
+// -outer kinds stay outside 2^52 .. 2^63 - 1, the -long ones reach into it.
+TEST(SweepGenerator, LongNumbersStandInEveryPlace) {
+  long kinds = 0;
+  for (const Fragment& f : fragments()) {
+    const bool outer = f.name.ends_with("-outer");
+    if (!outer && !f.name.ends_with("-long")) continue;
+    ++kinds;
+    SCOPED_TRACE(f.name);
+    bool band = false;
+    auto note = [&](const std::string& n) {
+      std::optional<Int> v = long_number(n);
+      if (!v) return false;
+      band = band || in_band(*v);
+      if (outer) {
+        EXPECT_FALSE(in_band(*v)) << n;
+      }
+      return true;
+    };
+    std::set<std::string> unused_types;
+    for (const PredDef& d : f.prog.preds) {
+      for (const Param& q : d.params) EXPECT_TRUE(note(q.name)) << d.name << ": " << q.name;
+      for (const Formula& c : d.cases)
+        for (const std::string& v : c.exists) EXPECT_TRUE(note(v)) << d.name << ": " << v;
+      if (std::find(f.preds.begin(), f.preds.end(), d.name) == f.preds.end()) {
+        ASSERT_EQ(d.params.size(), 1u) << d.name;
+        unused_types.insert(f.types.params.at(d.name)[0] == "int" ? "int" : "pointer");
+      }
+    }
+    EXPECT_EQ(unused_types, (std::set<std::string>{"int", "pointer"}));
+    for (const Lemma& l : f.lemmas) {
+      for (const std::string& v : free_vars(l.ent)) EXPECT_TRUE(note(v)) << l.name << ": " << v;
+      for (const std::string& v : bound_names(l.ent)) EXPECT_TRUE(note(v)) << l.name << ": " << v;
+    }
+    long free_long = 0, free_small = 0, bound_long = 0, bound_small = 0, aimed = 0;
+    for (long i = 0; i < 60; ++i) {
+      GeneratedCheck g = generate(f, 21, i);
+      for (const std::string& v : free_vars(g.ent)) {
+        free_long += note(v);
+        free_small += small_minted(v);
+      }
+      for (const std::string& v : bound_names(g.ent)) {
+        bound_long += note(v);
+        bound_small += small_minted(v);
+      }
+      aimed += g.how.find("minted free names") != std::string::npos ||
+               g.how.find("beside its minted name") != std::string::npos ||
+               g.how.find("lemma's existential a minted") != std::string::npos;
+    }
+    EXPECT_GT(free_long, 0);
+    EXPECT_GT(free_small, 0);
+    EXPECT_GT(bound_long, 0);
+    EXPECT_GT(bound_small, 0);
+    EXPECT_GT(aimed, 0);
+    EXPECT_EQ(band, !outer);
+  }
+  EXPECT_EQ(kinds, 12);
+}
+
+// A check aimed at the prover's own names: the valid check it comes from
+// names a witness where the near miss writes a free minted name. Argued by
+// hand: with u_2 free, x's cell may point elsewhere; with the existential it
+// is the unfolding of the left side.
+TEST(SweepGenerator, NearMissesOfMintedNamesAreInvalid) {
+  const Fragment& f = *find_fragment("ls-long");
+  for (const char* e : {"ls(x, y) & x != y |- x -> node{u_2} * ls(u_2, y)",
+                        "x -> node{y} * y -> node{null} |- (exists y. x -> node{y} * y_1 -> node{null})",
+                        "u -> node{u} |- (exists u. u -> node{u_1})"}) {
+    SCOPED_TRACE(e);
+    Program p = parse_program(f.header + "checkentail " + e + ";\n");
+    EXPECT_TRUE(consult(p, p.checks[0], SearchBounds{}).search.found);
+  }
+  long invalid = 0, aimed = 0;
+  SearchBounds b;
+  b.max_cells = 4;
+  for (long i = 0; i < 80; ++i) {
+    GeneratedCheck g = generate(f, 4, i);
+    if (g.how.find("minted free names") == std::string::npos && g.how.find("beside its minted") == std::string::npos)
+      continue;
+    ++aimed;
+    EXPECT_FALSE(g.valid_by_construction) << g.program;
+    Program p = parse_program(g.program);
+    invalid += consult(p, p.checks[0], b).search.found;
+  }
+  EXPECT_GT(aimed, 5);
+  // Most are invalid: a free name is a witness only by chance.
+  EXPECT_GT(invalid * 2, aimed);
+}
+
+// The added declaration: one predicate more, unused, over a long-numbered
+// pointer or int, after the data it may mention; with Added alone the checks
+// and lemmas are the original's, in the original's order. The prover reads
+// and types every such program without complaint.
+TEST(SweepGenerator, AddedDeclarationIsUnusedAndWellTyped) {
+  ASSERT_TRUE(std::filesystem::exists(TALVENOR_BIN)) << "no built program at " << TALVENOR_BIN;
+  const std::string dir = (std::filesystem::temp_directory_path() / ("added-decl-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  std::set<std::string> param_types;
+  bool band = false, outside = false;
+  for (const Fragment& f : fragments()) {
+    for (uint64_t seed : {1u, 2u}) {
+      GeneratedProgram gp = generate_program(f, 40 + seed, 0, 3);
+      std::vector<Entailment> orig;
+      for (const GeneratedCheck& g : gp.checks) orig.push_back(g.ent);
+      for (VariantStyle st : {VariantStyle::Added, VariantStyle::MintedAdded}) {
+        SCOPED_TRACE(f.name + ", " + style_name(st) + ", seed " + std::to_string(seed));
+        Variant v = make_variant(f, orig, st, seed);
+        ASSERT_FALSE(v.added.empty());
+        Program p = parse_program(v.program);
+        ASSERT_EQ(p.preds.size(), f.prog.preds.size() + 1) << v.program;
+        const PredDef* added = nullptr;
+        for (const PredDef& d : p.preds)
+          if (!f.prog.pred(d.name)) added = &d;
+        ASSERT_TRUE(added);
+        ASSERT_EQ(added->params.size(), 1u);
+        std::optional<Int> n = long_number(added->params[0].name);
+        ASSERT_TRUE(n) << added->params[0].name;
+        (in_band(*n) ? band : outside) = true;
+        param_types.insert(infer_types(p).params.at(added->name)[0] == "int" ? "int" : "pointer");
+        // Unused: no check, lemma or other predicate names it.
+        const std::string commands = print_program(Program{{}, {}, p.lemmas, p.checks});
+        EXPECT_EQ(commands.find(added->name + "("), std::string::npos) << commands;
+        for (const PredDef& d : p.preds)
+          if (&d != added) {
+            EXPECT_EQ(print(d).find(added->name + "("), std::string::npos) << print(d);
+          }
+        EXPECT_GT(v.program.find(v.added), v.program.rfind("data ")) << v.program;
+        if (st == VariantStyle::Added) {
+          ASSERT_EQ(p.checks.size(), orig.size());
+          for (size_t k = 0; k < orig.size(); ++k) EXPECT_EQ(print_entailment(p.checks[k]), print_entailment(orig[k]));
+          ASSERT_EQ(p.lemmas.size(), f.lemmas.size());
+          for (size_t k = 0; k < f.lemmas.size(); ++k) EXPECT_EQ(print(p.lemmas[k]), print(f.lemmas[k]));
+        }
+        auto [status, out] = type_check(v.program, dir + "/variant.ss");
+        EXPECT_EQ(status, 0) << out << v.program;
+        EXPECT_EQ(out.find("Error:"), std::string::npos) << out << v.program;
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(param_types, (std::set<std::string>{"int", "pointer"}));
+  EXPECT_TRUE(band);
+  EXPECT_TRUE(outside);
+}
+
 // ------------------------------------------------------------ the sweep
 
 long env_number(const char* name, long fallback) {
@@ -790,12 +988,27 @@ TEST(SoundnessSweep, DefiniteAnswersAreRight) {
 // several checks per file and the metamorphic variants: fresh names meeting
 // the input's, a lemma's premise skipped after a case split and 64-bit sums
 // each gave wrong answers here, and a renamed check a different answer.
+bool long_numbered(const Fragment& f) { return f.name.ends_with("-long") || f.name.ends_with("-outer"); }
+
 TEST(SoundnessSweep, NamesLemmasLargeIntegersAndFlips) {
   std::vector<std::string> frags;
   for (const Fragment& f : fragments())
-    if (std::find(first_fragments().begin(), first_fragments().end(), f.name) == first_fragments().end())
+    if (std::find(first_fragments().begin(), first_fragments().end(), f.name) == first_fragments().end() &&
+        !long_numbered(f))
       frags.push_back(f.name);
   sweep_and_expect_right(frags, 3, 2, env_number("SOUNDNESS_SWEEP_CHECKS", 60));
+}
+
+// Names that end in long numbers (2^52, 2^63 - 1, 2^63, 25 digits, leading
+// zeros) everywhere, checks that write the prover's own fresh names free,
+// and the variant with an unused long-numbered declaration added: a counter
+// of fresh names that goes back to zero past some number made the prover's
+// names meet the input's, with wrong answers and flips.
+TEST(SoundnessSweep, LongNumberedNamesAndAddedDeclarations) {
+  std::vector<std::string> frags;
+  for (const Fragment& f : fragments())
+    if (long_numbered(f)) frags.push_back(f.name);
+  sweep_and_expect_right(frags, 3, 3, env_number("SOUNDNESS_SWEEP_CHECKS", 60));
 }
 
 }  // namespace

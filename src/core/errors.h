@@ -14,10 +14,11 @@
 
 namespace globals {
 
-// Base of the system's own failures; carries the text that is reported.
-class SystemError : public std::exception {
+// An exception that carries the text reported for it. Nothing catches this
+// base: each handler names the kinds it means.
+class ReportedError : public std::exception {
  public:
-  explicit SystemError(std::string msg) : msg_(std::move(msg)) {}
+  explicit ReportedError(std::string msg) : msg_(std::move(msg)) {}
   const char* what() const noexcept override { return msg_.c_str(); }
   const std::string& message() const noexcept { return msg_; }
 
@@ -25,18 +26,19 @@ class SystemError : public std::exception {
   std::string msg_;
 };
 
+// Base of the system's own failures.
+class SystemError : public ReportedError {
+ public:
+  using ReportedError::ReportedError;
+};
+
 // A fatal error (`globals::error`): `main` prints "Error: " and the message on
 // standard error and ends the run with status 1. It is deliberately not a
 // SystemError: a handler of "any failure" (catching SystemError) lets it
 // through, so no search or engine can turn a fatal error into an answer.
-class FatalError : public std::exception {
+class FatalError : public ReportedError {
  public:
-  explicit FatalError(std::string msg) : msg_(std::move(msg)) {}
-  const char* what() const noexcept override { return msg_.c_str(); }
-  const std::string& message() const noexcept { return msg_; }
-
- private:
-  std::string msg_;
+  using ReportedError::ReportedError;
 };
 
 // The general failure: raised by lookups that find nothing and by
@@ -60,14 +62,9 @@ class InvalidArgument : public SystemError {
 // command Unknown and goes on with the next. Like FatalError it is no
 // SystemError, so no handler of "any failure" on the way turns it into some
 // other answer.
-class ZeroDivisor : public std::exception {
+class ZeroDivisor : public ReportedError {
  public:
-  explicit ZeroDivisor(std::string msg) : msg_(std::move(msg)) {}
-  const char* what() const noexcept override { return msg_.c_str(); }
-  const std::string& message() const noexcept { return msg_; }
-
- private:
-  std::string msg_;
+  using ReportedError::ReportedError;
 };
 
 // Early exits that carry a value out of an iteration.

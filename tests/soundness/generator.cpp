@@ -1542,16 +1542,6 @@ const std::set<std::string>& reserved_words() {
   return w;
 }
 
-Term rename_term(const Term& t, const std::map<std::string, std::string>& m) {
-  if (t.kind == Term::Kind::Var) {
-    auto it = m.find(t.name);
-    return it == m.end() ? t : Term::var(it->second);
-  }
-  Term r = t;
-  for (Term& k : r.kids) k = rename_term(k, m);
-  return r;
-}
-
 struct Renamer {
   Rng& rng;
   VariantStyle style;
@@ -1623,10 +1613,10 @@ struct Renamer {
     for (const std::string& v : f.exists) r.exists.push_back(m.at(v));
     for (const Atom& a : f.atoms) {
       Atom b = a;
-      for (Term& t : b.args) t = rename_term(t, m);
+      for (Term& t : b.args) t = rename_vars(t, m);
       r.atoms.push_back(b);
     }
-    for (const PureAtom& p : f.pure) r.pure.push_back({rename_term(p.lhs, m), p.rel, rename_term(p.rhs, m)});
+    for (const PureAtom& p : f.pure) r.pure.push_back({rename_vars(p.lhs, m), p.rel, rename_vars(p.rhs, m)});
     shuffle(r.exists);
     shuffle(r.atoms);
     shuffle(r.pure);

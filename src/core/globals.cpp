@@ -284,11 +284,6 @@ void name_reservation::add(std::string_view name) {
     add_large(n);
 }
 
-void name_reservation::add(const name_reservation& other) {
-  floor_ = std::max(floor_, other.floor_);
-  merge_numbers(large_, other.large_);
-}
-
 void name_reservation::add_large(int64_t n) {
   auto at = std::lower_bound(large_.begin(), large_.end(), n);
   if (at == large_.end() || *at != n) large_.insert(at, n);

@@ -220,7 +220,6 @@ inline constexpr int64_t counting_range = int64_t{1} << 52;
 class name_reservation {
  public:
   void add(std::string_view name);
-  void add(const name_reservation& other);
   // Every number below `counting_range` that ends a name added, is at most this.
   int64_t floor() const { return floor_; }
   // The numbers at or past `counting_range` that end a name added, ascending.

@@ -330,9 +330,14 @@ auto unless_zero_divisor(Work&& work) -> std::optional<decltype(work())> {
   }
 }
 
+// The result line of a command that a zero divisor may have cut short;
+// `head` ends in a line break where the result is a list.
 template <class T, class Pr>
-std::string pr_or_unknown(const std::optional<T>& r, Pr&& pr) {
-  return r ? pr(*r) : std::string("Unknown");
+void print_result(std::string_view head, Pr&& pr, const std::optional<T>& r) {
+  if (r)
+    debug::rhprint(head, pr, *r);
+  else
+    debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
 }
 }  // namespace
 
@@ -393,7 +398,7 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
       });
     });
     debug::rhprint(" ==> Time: ", lib::pr_float, secs);
-    debug::rhprint(" ==> Result: ", id_text, pr_or_unknown(lms, pr_lms));
+    print_result(" ==> Result: ", pr_lms, lms);
   } else if (auto* c = as<InferEntail>(cmd)) {
     auto [ifents, secs] = lib::func::time([&] {
       return unless_zero_divisor([&] {
@@ -410,17 +415,11 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
       });
     });
     debug::rhprint(" ==> Time: ", lib::pr_float, secs);
-    if (ifents)
-      debug::rhprint(" ==> Result: \n", proof::pr_infer_entails, *ifents);
-    else
-      debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
+    print_result(" ==> Result: \n", proof::pr_infer_entails, ifents);
   } else if (auto* c = as<InferRels>(cmd)) {
     auto irs = unless_zero_divisor(
         [&] { return prover::infer_unknown_relations(c->kind, prog, c->pents); });
-    if (irs)
-      debug::rhprint(" ==> Result: \n", proof::pr_infer_rdefns, *irs);
-    else
-      debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
+    print_result(" ==> Result: \n", proof::pr_infer_rdefns, irs);
   } else if (auto* c = as<Expect>(cmd)) {
     bool ok = pr_result(last_check.last_result) == pr_result(c->res);
     debug::rhprint(
@@ -430,14 +429,11 @@ void process_command(const cast::program& prog, const cast::command& cmd) {
         std::string(ok ? " =====> OK !!!!!!!!!!!!" : " =====> ERROR ?????????????????????"));
   } else if (auto* c = as<Process>(cmd)) {
     auto fs = unless_zero_divisor([&] { return unfold_all_vform(prog.prog_view_defns, 2, c->f); });
-    if (fs)
-      debug::rhprint(" ==> Result: \n", pr_fs, *fs);
-    else
-      debug::rhprint(" ==> Result: ", id_text, std::string("Unknown"));
+    print_result(" ==> Result: \n", pr_fs, fs);
   } else if (auto* c = as<ProcessTwo>(cmd)) {
     auto text =
         unless_zero_divisor([&] { return prover::unify_heap_success_pr(prog, c->f1, c->f2); });
-    debug::rhprint(" ==> Result: ", id_text, pr_or_unknown(text, id_text));
+    print_result(" ==> Result: ", id_text, text);
   }
   if (globals::print_command_stats) print_command_stats();
   if (globals::print_command_options) print_command_options();

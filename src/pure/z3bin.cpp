@@ -36,6 +36,7 @@
 #include "core/lib_list.h"
 #include "core/lib_print.h"
 #include "core/lib_time.h"
+#include "pure/normalize_raw.h"
 #include "pure/z3mlexer.h"
 #include "pure/z3mparser.h"
 
@@ -480,37 +481,56 @@ divisors divisors_of(const std::vector<cast::pure_form>& pfs) {
   return out;
 }
 
-template <class Node>
-cast::pure_form raw_pf(Node n) {
-  return std::make_shared<const cast::pure_form_node>(std::move(n));
-}
-
-// Every divisor non-zero (raw nodes: the builders would fold and reorder).
-cast::pure_form all_defined(const divisors& ds) {
+// Every divisor compared with 0 by `rel` (raw nodes: the builders would fold
+// and reorder).
+std::vector<cast::pure_form> compared_with_zero(const divisors& ds, cast::bin_rel rel) {
   std::vector<cast::pure_form> ms;
   for (const auto& d : ds.exps)
-    ms.push_back(raw_pf(cast::BinRel{cast::bin_rel::Ne, d, cast::mk_iconst(0), globals::no_pos()}));
-  return raw_pf(cast::PConj{std::move(ms), globals::no_pos()});
+    ms.push_back(normalize::raw::binrel(rel, d, cast::mk_iconst(0), globals::no_pos()));
+  return ms;
+}
+
+cast::pure_form all_defined(const divisors& ds) {
+  return normalize::raw::pconj(compared_with_zero(ds, cast::bin_rel::Ne), globals::no_pos());
 }
 
 cast::pure_form some_zero(const divisors& ds) {
-  std::vector<cast::pure_form> ms;
-  for (const auto& d : ds.exps)
-    ms.push_back(raw_pf(cast::BinRel{cast::bin_rel::Eq, d, cast::mk_iconst(0), globals::no_pos()}));
-  return raw_pf(cast::PDisj{std::move(ms), globals::no_pos()});
+  return normalize::raw::pdisj(compared_with_zero(ds, cast::bin_rel::Eq), globals::no_pos());
+}
+
+globals::mvl status_of(globals::mvl r) {
+  return r;
+}
+globals::mvl status_of(const std::pair<globals::mvl, z3m::model>& r) {
+  return r.first;
+}
+
+// Asks `ask_one` (a satisfiability query, with or without a model) so that
+// a Sat rests on a model where every quotient has a value, and anything
+// but that or an unsat in the solver's own reading is Unknown.
+template <class Ask>
+auto ask_with_quotients_defined(const std::vector<cast::pure_form>& pfs, Ask&& ask_one) {
+  using answer_t = decltype(ask_one(pfs));
+  const divisors ds = divisors_of(pfs);
+  if (ds.exps.empty() && !ds.bound) return ask_one(pfs);
+  if (!ds.bound) {
+    std::vector<cast::pure_form> defined = pfs;
+    defined.push_back(all_defined(ds));
+    answer_t r = ask_one(defined);
+    if (status_of(r) == globals::mvl::MvlTrue) return r;
+  }
+  const globals::mvl s =
+      ask_sat(pfs) == globals::mvl::MvlFalse ? globals::mvl::MvlFalse : globals::mvl::MvlUnkn;
+  if constexpr (std::is_same_v<answer_t, globals::mvl>)
+    return s;
+  else
+    return answer_t{s, {}};
 }
 
 }  // namespace
 
 globals::mvl check_sat_conj(const std::vector<cast::pure_form>& pfs) {
-  const divisors ds = divisors_of(pfs);
-  if (ds.exps.empty() && !ds.bound) return ask_sat(pfs);
-  if (!ds.bound) {
-    std::vector<cast::pure_form> defined = pfs;
-    defined.push_back(all_defined(ds));
-    if (ask_sat(defined) == globals::mvl::MvlTrue) return globals::mvl::MvlTrue;
-  }
-  return ask_sat(pfs) == globals::mvl::MvlFalse ? globals::mvl::MvlFalse : globals::mvl::MvlUnkn;
+  return ask_with_quotients_defined(pfs, ask_sat);
 }
 
 globals::mvl check_imply(const cast::pure_form& lhs, const cast::pure_form& rhs) {
@@ -558,17 +578,9 @@ std::pair<globals::mvl, z3m::model> ask_model(const std::vector<cast::pure_form>
 
 std::pair<globals::mvl, z3m::model> check_sat_and_get_model_x(
     const std::vector<cast::pure_form>& pfs, const std::vector<globals::var>& vars) {
-  // A model is taken only where every quotient has a value (see check_sat_conj).
-  const divisors ds = divisors_of(pfs);
-  if (ds.exps.empty() && !ds.bound) return ask_model(pfs, vars);
-  if (!ds.bound) {
-    std::vector<cast::pure_form> defined = pfs;
-    defined.push_back(all_defined(ds));
-    auto r = ask_model(defined, vars);
-    if (r.first == globals::mvl::MvlTrue) return r;
-  }
-  if (ask_sat(pfs) == globals::mvl::MvlFalse) return {globals::mvl::MvlFalse, {}};
-  return {globals::mvl::MvlUnkn, {}};
+  // A model is taken only where every quotient has a value.
+  return ask_with_quotients_defined(
+      pfs, [&](const std::vector<cast::pure_form>& q) { return ask_model(q, vars); });
 }
 
 namespace {

@@ -135,6 +135,26 @@ TEST_F(InvariantTest, LengthIndexedListsGetTheirLeastLength) {
   EXPECT_FALSE(defn(vds, "ls3").vd_invariant.inv_arith.has_value());
 }
 
+// The unknown coefficients of ls's invariant template are named ls_inv_c_1_0,
+// ls_inv_c_1_1, ...; a parameter or an existential of those names is the
+// predicate's own and must leave the invariant what it is under other names.
+TEST_F(InvariantTest, CoefficientNamesInTheDefinitionChangeNothing) {
+  struct row {
+    const char* length;  // the parameter
+    const char* tail;    // the existential length of the tail
+  };
+  for (const row& r : {row{"n", "m"}, row{"ls_inv_c_1_0", "m"}, row{"ls_inv_c_1_1", "m"},
+                       row{"n", "ls_inv_c_1_0"}, row{"n", "ls_inv_c_1_1"}}) {
+    SCOPED_TRACE(std::string(r.length) + ", " + r.tail);
+    const std::string n = r.length, m = r.tail;
+    auto vds = inferred(std::string(kData) + "pred ls(x, " + n + ") := emp & x = null & " + n +
+                        " = 0 \\/ (exists u, " + m + ". x -> node{u} * ls(u, " + m + ") & " + n +
+                        " = " + m + " + 1);\n");
+    EXPECT_TRUE(equivalent(defn(vds, "ls").vd_invariant.inv_arith, n + " >= 0",
+                           cast::mk_rel_le(cast::mk_iconst(0), var_int(n))));
+  }
+}
+
 TEST_F(InvariantTest, PointerOnlyPredicatesGetNoArithmeticInvariant) {
   auto vds = inferred(std::string(kData) +
                       "pred lseg(x, y) := emp & x = y \\/ "

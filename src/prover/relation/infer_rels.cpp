@@ -73,6 +73,118 @@ std::vector<rel_defn> solve_by_templates(const program& prog, bool strong,
       [] { return std::vector<rel_defn>{}; });
 }
 
+// ---- the names of the unknown coefficients ----------------------------------------
+//
+// The template engines name the unknown coefficients of relation R's templates
+// R_c_<conjunct>_<index> (R_c_<index> for pointer equalities), whatever names
+// the constraints already use. A variable of the constraints, or a parameter,
+// of that shape would be taken for an unknown and solved for, so the answer
+// would hold for one value of that variable only (R(x) |- 1 <= R_c_1_0 would
+// be "solved"). So when a name in use starts with R's prefix R + "_c", the
+// engines solve for a copy of R under a name whose prefix no name in use
+// starts with, and the answer takes R's name back.
+//
+// The names the engines mint while solving cannot bring the clash back: such a
+// name is a name in use, or one of the fixed stems below, with its number
+// replaced by "_" and another number. A prefix ends in "c", which is no digit
+// and no "_", so a minted name starts with a prefix only when the name it was
+// made from does.
+
+const std::vector<std::string> minted_stems{"fv", "anon", "lmd", "lambda"};
+
+std::string coefficient_prefix(const std::string& rel_name) {
+  return rel_name + "_c";
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Every variable name the engines can meet besides their unknowns: those of
+// the constraints, bound ones included, and those of the relation definitions
+// they unfold or install templates in.
+std::vector<std::string> names_met_by_templates(const program& prog,
+                                                const std::vector<pure_entail>& pents) {
+  std::vector<std::string> out = minted_stems;
+  auto add = [&](const cast::vars& vs) {
+    for (const var& v : vs) out.push_back(v.name);
+  };
+  for (const pure_entail& p : pents) {
+    add(cast::av_pf(p.pent_lhs));
+    add(cast::av_pf(p.pent_rhs));
+  }
+  for (const rel_defn& rd : prog.prog_rel_defns) {
+    add(rd.rel_params);
+    if (const pure_form* b = known_body(rd)) add(cast::av_pf(*b));
+  }
+  return out;
+}
+
+// The name the engines solve for R under: R itself unless a name met starts
+// with its prefix; otherwise the first of R_1, R_2, ... that names no relation
+// of the program and whose prefix no name met starts with (the names are
+// finitely many, so one is found).
+std::string name_to_solve_under(const std::string& rel_name, const program& prog,
+                                const std::vector<std::string>& met) {
+  auto clashes = [&](const std::string& name) {
+    const std::string prefix = coefficient_prefix(name);
+    for (const std::string& m : met)
+      if (starts_with(m, prefix)) return true;
+    return false;
+  };
+  if (!clashes(rel_name)) return rel_name;
+  for (int64_t k = 1;; ++k) {
+    std::string candidate = rel_name + "_" + std::to_string(k);
+    bool taken = false;
+    for (const rel_defn& rd : prog.prog_rel_defns) taken = taken || rd.rel_name == candidate;
+    if (!taken && !clashes(candidate)) return candidate;
+  }
+}
+
+// The relation instances named `from` in `pf` renamed `to`.
+pure_form rename_relation_pf(const pure_form& pf, const std::string& from, const std::string& to) {
+  return cast::map_p(
+      [&](const pure_form& x) -> std::optional<pure_form> {
+        const auto* r = cast::as<cast::PRel>(x);
+        if (r == nullptr || r->rf.name != from) return std::nullopt;
+        return cast::mk_prel(cast::mk_rform(to, r->rf.args, r->rf.pos));
+      },
+      cast::map_e_fn{}, pf);
+}
+
+// The template engines' answer for `pents`, the relations of `dummies`
+// (placeholders installed in `prog`) solved under names no coefficient of
+// theirs can clash with.
+std::vector<rel_defn> solve_apart_from_coefficients(const program& prog,
+                                                    const std::vector<rel_defn>& dummies,
+                                                    bool strong,
+                                                    std::vector<pure_entail> pents) {
+  const std::vector<std::string> met = names_met_by_templates(prog, pents);
+  std::vector<std::pair<std::string, std::string>> renamed;
+  std::vector<rel_defn> rdefns = prog.prog_rel_defns;
+  for (const rel_defn& d : dummies) {
+    std::string under = name_to_solve_under(d.rel_name, prog, met);
+    if (under == d.rel_name) continue;
+    for (rel_defn& rd : rdefns)
+      if (rd.rel_name == d.rel_name) rd = template_::mk_rdefn_dummy(under, rd.rel_params, rd.rel_pos);
+    for (pure_entail& p : pents) {
+      p.pent_lhs = rename_relation_pf(p.pent_lhs, d.rel_name, under);
+      p.pent_rhs = rename_relation_pf(p.pent_rhs, d.rel_name, under);
+    }
+    renamed.emplace_back(d.rel_name, std::move(under));
+  }
+  if (renamed.empty()) return solve_by_templates(prog, strong, pents);
+  program sprog = prog;
+  sprog.prog_rel_defns = std::move(rdefns);
+  std::vector<rel_defn> answer = solve_by_templates(sprog, strong, pents);
+  for (rel_defn& rd : answer)
+    for (const auto& [name, under] : renamed) {
+      if (rd.rel_name == under) rd.rel_name = name;
+      if (const pure_form* b = known_body(rd)) rd.rel_body = cast::RelKnown{rename_relation_pf(*b, under, name)};
+    }
+  return answer;
+}
+
 }  // namespace
 
 // ---- the entry ----------------------------------------------------------------------
@@ -100,7 +212,7 @@ std::vector<proof::infer_rdefn> infer_unknown_relations(globals::infer_rels_typ 
 
         // The engines solve for one relation at a time.
         std::vector<rel_defn> tanswer;
-        if (names.size() <= 1) tanswer = solve_by_templates(tprog, strong, pents);
+        if (names.size() <= 1) tanswer = solve_apart_from_coefficients(tprog, dummies, strong, pents);
         for (const auto& rd : tanswer)
           if (std::holds_alternative<cast::RelUnknown>(rd.rel_body)) {
             tanswer.clear();

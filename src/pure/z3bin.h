@@ -3,7 +3,9 @@
 //
 // Every sort is Int: booleans and pointers reach the solver as integers and
 // null is 0. A name that is not a plain SMT-LIB symbol (x', été, let) is
-// written quoted as |name|; a relation without arguments is its bare name.
+// written quoted as |name|; a relation without arguments is its bare name. A
+// name the solver would misread (a helper function's, as) is written with a
+// "#" added (z3m::solver_symbol).
 #pragma once
 
 #include <string>

@@ -31,10 +31,11 @@ bool is_reserved(std::string_view s) {
   return words.count(s) != 0;
 }
 
-// A name as the solver reads it: unchanged when it is a plain symbol,
-// otherwise between bars (which cannot hold a bar or a backslash, so such a
-// name is left for the solver to reject).
-std::string smt_name(const std::string& s) {
+// A name as the solver reads it: its symbol, unchanged when that is a plain
+// symbol, otherwise between bars (which cannot hold a bar or a backslash, so
+// such a name is left for the solver to reject).
+std::string smt_name(const std::string& name) {
+  const std::string s = z3m::solver_symbol(name);
   bool plain = !s.empty() && !(s[0] >= '0' && s[0] <= '9') && !is_reserved(s);
   for (char c : s) plain = plain && is_symbol_char(c);
   if (plain) return s;

@@ -1,5 +1,6 @@
 #include "pure/z3m.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -141,13 +142,26 @@ std::vector<std::pair<std::string, int64_t>> norm_model(const std::vector<entry>
   return out;
 }
 
+std::string solver_symbol(const std::string& name) {
+  static const std::vector<std::string> misread{"max_int", "min_int", "abs_int", "as", "_"};
+  const bool escaped = (!name.empty() && name.back() == '#') ||
+                       std::find(misread.begin(), misread.end(), name) != misread.end();
+  return escaped ? name + "#" : name;
+}
+
+std::string name_of_symbol(const std::string& symbol) {
+  if (!symbol.empty() && symbol.back() == '#') return symbol.substr(0, symbol.size() - 1);
+  return symbol;
+}
+
 std::pair<globals::mvl, model> parse(const std::vector<globals::var>& vars, const z3_res& r) {
   if (std::holds_alternative<Z3Unsat>(r)) return {globals::mvl::MvlFalse, {}};
   if (std::holds_alternative<Z3Unknown>(r)) return {globals::mvl::MvlUnkn, {}};
   const auto& sat = std::get<Z3Sat>(r);
   auto scaled = norm_model(sat.entries);
   model m;
-  for (const auto& [name, value] : scaled) {
+  for (const auto& [symbol, value] : scaled) {
+    const std::string name = name_of_symbol(symbol);
     for (const auto& v : vars) {
       if (v.name == name) {
         m.emplace_back(v, cast::mk_iconst(value));

@@ -15,6 +15,20 @@
 
 namespace z3m {
 
+// ---- symbols ----------------------------------------------------------------
+
+// The solver symbol a name of a variable or relation stands for (before any
+// quoting). It is the name itself, except for the names the solver would read
+// as something else: the helper functions a query defines (max_int, min_int,
+// abs_int), which a variable of that name would make ambiguous, and the words
+// the solver refuses even between bars (as, _). Those, and every name that
+// already ends in "#", get one "#" more, so that no two names share a symbol
+// (no name of the input has a "#"; a symbol ending in "#" stands for itself
+// without its last one).
+std::string solver_symbol(const std::string& name);
+// The name a symbol of the solver's answer stands for.
+std::string name_of_symbol(const std::string& symbol);
+
 // ---- values ---------------------------------------------------------------
 
 struct Z3Int {

@@ -450,6 +450,29 @@ TEST_F(Z3binSolver, ModelsSortedByNameDecreasing) {
   EXPECT_TRUE(m3.empty());
 }
 
+// Names the solver would misread: the helper functions a query defines, a
+// word it refuses even between bars, and a name of the escape's own shape.
+// Each answers as a plain name does, and its model value comes back under it.
+TEST_F(Z3binSolver, NamesOfHelpersAndRefusedWordsAnswerAsPlainNames) {
+  using cast::bin_rel;
+  for (const std::string n : {"x", "max_int", "min_int", "abs_int", "as", "x#", "as#"}) {
+    SCOPED_TRACE(n);
+    // n = -3 implies max(n, 2) = 2, min(n, 5) = -3 and abs(n) = 3.
+    const auto facts = conj({rel(bin_rel::Eq, fn(cast::func::Max, {ev(n), ic(2)}), ic(2)),
+                             rel(bin_rel::Eq, fn(cast::func::Min, {ev(n), ic(5)}), ic(-3)),
+                             rel(bin_rel::Eq, fn(cast::func::Abs, {ev(n)}), ic(3))});
+    EXPECT_EQ(z3bin::check_imply(eq(n, -3), facts), mvl::MvlTrue);
+    EXPECT_EQ(z3bin::check_imply(eq(n, 3), facts), mvl::MvlFalse);
+    auto [status, model] = z3bin::check_sat_and_get_model({conj({facts, eq("y", 1)})}, {iv(n)});
+    EXPECT_EQ(status, mvl::MvlTrue);
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(model[0].first.name, n);
+    EXPECT_EQ(std::get<cast::IConst>(model[0].second->v).value, -3);
+  }
+  // Two names one "#" apart stay two variables.
+  EXPECT_EQ(z3bin::check_sat(conj({eq("as", 1), eq("as#", 2), eq("as##", 3)})), mvl::MvlTrue);
+}
+
 // The numbers the solver is sent and the models it returns at the ends of
 // int64_t: written exactly (the least value without negating it), and a model
 // value outside int64_t is no model, never a wrapped one.

@@ -96,10 +96,6 @@ std::string coefficient_prefix(const std::string& rel_name) {
   return rel_name + "_c";
 }
 
-bool starts_with(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Every variable name the engines can meet besides their unknowns: those of
 // the constraints, bound ones included, and those of the relation definitions
 // they unfold or install templates in.
@@ -129,7 +125,7 @@ std::string name_to_solve_under(const std::string& rel_name, const program& prog
   auto clashes = [&](const std::string& name) {
     const std::string prefix = coefficient_prefix(name);
     for (const std::string& m : met)
-      if (starts_with(m, prefix)) return true;
+      if (lib::starts_with(m, prefix)) return true;
     return false;
   };
   if (!clashes(rel_name)) return rel_name;
@@ -157,8 +153,7 @@ pure_form rename_relation_pf(const pure_form& pf, const std::string& from, const
 // theirs can clash with.
 std::vector<rel_defn> solve_apart_from_coefficients(const program& prog,
                                                     const std::vector<rel_defn>& dummies,
-                                                    bool strong,
-                                                    std::vector<pure_entail> pents) {
+                                                    bool strong, std::vector<pure_entail> pents) {
   const std::vector<std::string> met = names_met_by_templates(prog, pents);
   std::vector<std::pair<std::string, std::string>> renamed;
   std::vector<rel_defn> rdefns = prog.prog_rel_defns;
@@ -166,7 +161,8 @@ std::vector<rel_defn> solve_apart_from_coefficients(const program& prog,
     std::string under = name_to_solve_under(d.rel_name, prog, met);
     if (under == d.rel_name) continue;
     for (rel_defn& rd : rdefns)
-      if (rd.rel_name == d.rel_name) rd = template_::mk_rdefn_dummy(under, rd.rel_params, rd.rel_pos);
+      if (rd.rel_name == d.rel_name)
+        rd = template_::mk_rdefn_dummy(under, rd.rel_params, rd.rel_pos);
     for (pure_entail& p : pents) {
       p.pent_lhs = rename_relation_pf(p.pent_lhs, d.rel_name, under);
       p.pent_rhs = rename_relation_pf(p.pent_rhs, d.rel_name, under);
@@ -180,7 +176,8 @@ std::vector<rel_defn> solve_apart_from_coefficients(const program& prog,
   for (rel_defn& rd : answer)
     for (const auto& [name, under] : renamed) {
       if (rd.rel_name == under) rd.rel_name = name;
-      if (const pure_form* b = known_body(rd)) rd.rel_body = cast::RelKnown{rename_relation_pf(*b, under, name)};
+      if (const pure_form* b = known_body(rd))
+        rd.rel_body = cast::RelKnown{rename_relation_pf(*b, under, name)};
     }
   return answer;
 }
@@ -212,7 +209,8 @@ std::vector<proof::infer_rdefn> infer_unknown_relations(globals::infer_rels_typ 
 
         // The engines solve for one relation at a time.
         std::vector<rel_defn> tanswer;
-        if (names.size() <= 1) tanswer = solve_apart_from_coefficients(tprog, dummies, strong, pents);
+        if (names.size() <= 1)
+          tanswer = solve_apart_from_coefficients(tprog, dummies, strong, pents);
         for (const auto& rd : tanswer)
           if (std::holds_alternative<cast::RelUnknown>(rd.rel_body)) {
             tanswer.clear();

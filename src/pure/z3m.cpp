@@ -1,6 +1,5 @@
 #include "pure/z3m.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +7,7 @@
 #include "core/cast/builders.h"
 #include "core/checked_int.h"
 #include "core/lib_print.h"
+#include "core/spelling.h"
 
 namespace z3m {
 
@@ -143,10 +143,10 @@ std::vector<std::pair<std::string, int64_t>> norm_model(const std::vector<entry>
 }
 
 std::string solver_symbol(const std::string& name) {
-  static const std::vector<std::string> misread{"max_int", "min_int", "abs_int", "as", "_"};
-  const bool escaped = (!name.empty() && name.back() == '#') ||
-                       std::find(misread.begin(), misread.end(), name) != misread.end();
-  return escaped ? name + "#" : name;
+  const auto& f = spelling::smt_funcs;
+  const bool misread = name == f.max || name == f.min || name == f.abs || name == "as" ||
+                       name == "_" || (!name.empty() && name.back() == '#');
+  return misread ? name + "#" : name;
 }
 
 std::string name_of_symbol(const std::string& symbol) {

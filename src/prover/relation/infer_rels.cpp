@@ -85,12 +85,10 @@ std::vector<rel_defn> solve_by_templates(const program& prog, bool strong,
 // starts with, and the answer takes R's name back.
 //
 // The names the engines mint while solving cannot bring the clash back: such a
-// name is a name in use, or one of the fixed stems below, with its number
-// replaced by "_" and another number. A prefix ends in "c", which is no digit
-// and no "_", so a minted name starts with a prefix only when the name it was
-// made from does.
-
-const std::vector<std::string> minted_stems{"fv", "anon", "lmd", "lambda"};
+// name is a name in use, or a fixed stem (fv, anon, lmd, lambda, none of which
+// holds "_c"), with its number replaced by "_" and another number. A prefix
+// ends in "c", which is no digit and no "_", so a minted name starts with a
+// prefix only when the name it was made from does.
 
 std::string coefficient_prefix(const std::string& rel_name) {
   return rel_name + "_c";
@@ -101,7 +99,7 @@ std::string coefficient_prefix(const std::string& rel_name) {
 // they unfold or install templates in.
 std::vector<std::string> names_met_by_templates(const program& prog,
                                                 const std::vector<pure_entail>& pents) {
-  std::vector<std::string> out = minted_stems;
+  std::vector<std::string> out;
   auto add = [&](const cast::vars& vs) {
     for (const var& v : vs) out.push_back(v.name);
   };
@@ -154,6 +152,7 @@ pure_form rename_relation_pf(const pure_form& pf, const std::string& from, const
 std::vector<rel_defn> solve_apart_from_coefficients(const program& prog,
                                                     const std::vector<rel_defn>& dummies,
                                                     bool strong, std::vector<pure_entail> pents) {
+  if (dummies.empty()) return solve_by_templates(prog, strong, pents);
   const std::vector<std::string> met = names_met_by_templates(prog, pents);
   std::vector<std::pair<std::string, std::string>> renamed;
   std::vector<rel_defn> rdefns = prog.prog_rel_defns;

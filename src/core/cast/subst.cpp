@@ -51,6 +51,61 @@ pure_form base_pf(const renaming& r, const pure_form& pf) {
   return rename_var_pf(r, pf);
 }
 
+// The variables a pair's replacement brings along.
+vars range_vars(const std::pair<var, exp>& pr) {
+  return fv_exp(pr.second);
+}
+vars range_vars(const std::pair<var, var>& pr) {
+  return {pr.second};
+}
+
+vars free_in(const pure_form& pf) {
+  return fv_pf_x(pf);
+}
+vars free_in(const formula& f) {
+  return fv_x(f);
+}
+
+// The bound variables among `bound` that a replacement would put under the
+// quantifier: named by the replacement of a variable free in the body.
+template <class Map, class Body>
+vars captured(const Map& inner, const vars& bound, const Body& body) {
+  vars hit;
+  for (const auto& pr : inner)
+    for (const var& v : range_vars(pr))
+      if (mem_vs(v, bound) && !mem_vs(v, hit)) hit.push_back(v);
+  if (hit.empty()) return hit;
+  const vars free = free_in(body);
+  vars out;
+  for (const auto& pr : inner) {
+    if (!mem_vs(pr.first, free)) continue;
+    for (const var& v : range_vars(pr))
+      if (mem_vs(v, hit) && !mem_vs(v, out)) out.push_back(v);
+  }
+  return out;
+}
+
+pure_form rename_body(const renaming& r, const pure_form& pf);
+formula rename_body(const renaming& r, const formula& f);
+
+// A quantifier's bound list and body ready for `inner`: a bound variable that
+// a replacement names is renamed fresh first, so that what replaces a free
+// variable stays free. Without a clash both come back as they are.
+template <class Map, class Body>
+std::pair<vars, Body> apart_from(const Map& inner, const vars& bound, const Body& body) {
+  const vars hit = captured(inner, bound, body);
+  if (hit.empty()) return {bound, body};
+  vars fresh = bound;
+  renaming r;
+  for (var& v : fresh)
+    if (mem_vs(v, hit)) {
+      var nv = globals::fresh_var(v);
+      r.emplace_back(v, nv);
+      v = nv;
+    }
+  return {fresh, rename_body(r, body)};
+}
+
 template <class Map>
 std::vector<exp> map_exps(const Map& m, const std::vector<exp>& es) {
   std::vector<exp> out;
@@ -81,7 +136,9 @@ pure_form map_pf(const Map& m, const pure_form& pf) {
           return make<pure_form_node>(N{std::move(ms), n.pos});
         } else {
           static_assert(lib::is_one_of<N, PForall, PExists>);
-          return make<pure_form_node>(N{n.vars, map_pf(narrow(m, n.vars), n.body), n.pos});
+          auto inner = narrow(m, n.vars);
+          auto [bound, body] = apart_from(inner, n.vars, n.body);
+          return make<pure_form_node>(N{std::move(bound), map_pf(inner, body), n.pos});
         }
       },
       pf->v);
@@ -143,10 +200,19 @@ formula map_f(const Map& m, const formula& f) {
           return make<formula_node>(FBase{hf, pf, n.pos});
         } else {
           static_assert(lib::is_one_of<N, FExists, FForall>);
-          return make<formula_node>(N{n.vars, map_f(narrow(m, n.vars), n.body), n.pos});
+          auto inner = narrow(m, n.vars);
+          auto [bound, body] = apart_from(inner, n.vars, n.body);
+          return make<formula_node>(N{std::move(bound), map_f(inner, body), n.pos});
         }
       },
       f->v);
+}
+
+pure_form rename_body(const renaming& r, const pure_form& pf) {
+  return map_pf(r, pf);
+}
+formula rename_body(const renaming& r, const formula& f) {
+  return map_f(r, f);
 }
 
 // The pairs whose variable is not among `vs`, in order.

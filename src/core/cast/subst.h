@@ -1,9 +1,10 @@
 // Substitution, renaming and fresh renaming of core values.
 //
 // A substitution or renaming is read from the left: the first pair naming a
-// variable (by name alone) decides. Substitution does not avoid capture: a
-// replacement that mentions a bound name is captured by the quantifier; rename
-// the bound variables fresh first where that matters.
+// variable (by name alone) decides. A replacement never falls under a
+// quantifier of the value: a bound variable it names is renamed fresh first
+// (drawn from the current name supply), and only then; without such a clash
+// the bound names stay as they are.
 //
 // The fresh renamings draw names from a counter cell, by default the global
 // fresh-variable counter; each fresh variable advances it by one.

@@ -60,7 +60,14 @@ TEST_F(SubstTest, PureFormulaTable) {
       {"first pair decides", {{x, ei(1)}, {x, ei(2)}}, rel(bin_rel::Lt, ev(x), ev(y)), "1<y"},
       {"no folding to a constant", {{x, ei(1)}, {y, ei(2)}}, rel(bin_rel::Lt, ev(x), ev(y)), "1<2"},
       {"bound variable is not replaced", {{x, ev(y)}}, ex_x_gt_z, "(exists x. x>z)"},
-      {"replacement is captured", {{z, ev(x)}}, ex_x_gt_z, "(exists x. x>x)"},
+      {"a replacement stays free: the bound name it meets is renamed",
+       {{z, ev(x)}},
+       ex_x_gt_z,
+       "(exists x_1. x_1>x)"},
+      {"a bound name met only by the replacement of an absent variable stays",
+       {{y, ev(x)}},
+       ex_x_gt_z,
+       "(exists x. x>z)"},
       {"negation is rebuilt flipped",
        {{x, ev(a)}},
        raw_pf(PNeg{rel(bin_rel::Lt, ev(x), ev(y)), globals::no_pos()}),
@@ -75,7 +82,71 @@ TEST_F(SubstTest, PureFormulaTable) {
        mk_prel(mk_rform("R", {ev(x), ei(1)})),
        "R(z,1)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pr_pf(subst_pf(c.s, c.pf)), c.expected) << c.what;
+  for (const auto& c : cases) {
+    globals::names().vars = 0;
+    EXPECT_EQ(pr_pf(subst_pf(c.s, c.pf)), c.expected) << c.what;
+  }
+}
+
+// What replaces a free variable never falls under a quantifier of the value,
+// whether it comes by substitution or by renaming, in a pure formula or a
+// formula, at any depth; the renamed quantifier keeps its own occurrences.
+TEST_F(SubstTest, ReplacementsAreNeverCaptured) {
+  var x = iv("x"), n = iv("n"), m = iv("m"), k = iv("k"), u = nv("u"), p = nv("p");
+  // exists m. n = m + m & 5 < m, as an inferred invariant over the parameter n.
+  pure_form even = raw_pf(PExists{{m},
+                                  mk_pconj({rel(bin_rel::Eq, ev(n), mk_bin_op(bin_op::Add, ev(m),
+                                                                              ev(m))),
+                                            rel(bin_rel::Lt, ei(5), ev(m))}),
+                                  globals::no_pos()});
+  // forall k. exists m. m < n + k
+  pure_form nested =
+      raw_pf(PForall{{k},
+                     raw_pf(PExists{{m},
+                                    rel(bin_rel::Lt, ev(m), mk_bin_op(bin_op::Add, ev(n), ev(k))),
+                                    globals::no_pos()}),
+                     globals::no_pos()});
+  // exists u. p->node{u} & u != x
+  formula cell = raw_f(FExists{
+      {u},
+      mk_fbase(mk_hform_df(mk_data_form(ev(p), "node", {ev(u)})),
+               rel(bin_rel::Ne, ev(u), ev(x)), globals::no_pos()),
+      globals::no_pos()});
+  struct Case {
+    const char* what;
+    std::string got;
+    const char* expected;
+  };
+  auto fresh = [] { globals::names().vars = 0; };
+  std::vector<Case> cases;
+  fresh();
+  cases.push_back({"substitution, pure", pr_pf(subst_pf({{n, ev(m)}}, even)),
+                   "(exists m_1. m=2\\*m_1 & 5<m_1)"});
+  fresh();
+  cases.push_back({"renaming, pure", pr_pf(rename_var_pf({{n, m}}, even)),
+                   "(exists m_1. m=2\\*m_1 & 5<m_1)"});
+  fresh();
+  cases.push_back({"an expression naming the bound variable", pr_pf(subst_pf({{n, mk_bin_op(
+                       bin_op::Add, ev(m), ei(1))}}, even)),
+                   "(exists m_1. m+1=2\\*m_1 & 5<m_1)"});
+  fresh();
+  cases.push_back({"the inner quantifier, under an outer one that meets nothing",
+                   pr_pf(subst_pf({{n, ev(m)}}, nested)),
+                   "(forall k. (exists m_1. m_1<k+m))"});
+  fresh();
+  cases.push_back({"both quantifiers", pr_pf(subst_pf({{n, mk_bin_op(bin_op::Add, ev(m), ev(k))}},
+                                                      nested)),
+                   "(forall k_1. (exists m_2. m_2<k+k_1+m))"});
+  fresh();
+  cases.push_back({"substitution, formula", pr_f(subst_f({{x, ev(u)}}, cell)),
+                   "(exists u_1. p->node{u_1} & u_1!=u)"});
+  fresh();
+  cases.push_back({"renaming, formula", pr_f(rename_var_f({{x, u}, {p, u}}, cell)),
+                   "(exists u_1. u->node{u_1} & u_1!=u)"});
+  fresh();
+  cases.push_back({"no clash, no renaming", pr_f(subst_f({{x, ev(k)}}, cell)),
+                   "(exists u. p->node{u} & u!=k)"});
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
 TEST_F(SubstTest, VariableTakesTheOccurrencePosition) {

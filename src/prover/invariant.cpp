@@ -40,6 +40,22 @@ std::string inv_name(const std::string& pred) {
   return pred + "_inv";
 }
 
+// The name of the relation inferred for `vd`: its "_inv" name, unless a case
+// already names a relation so (the input's own, which must stay apart from
+// the unknown); then the first of "_inv_1", "_inv_2", ... that none names.
+// The other predicates' "_inv" names end in "_inv" and cannot meet these.
+std::string own_inv_name(const view_defn& vd) {
+  std::vector<std::string> met;
+  for (const auto& c : vd.vd_cases)
+    for (const auto& rf : cast::collect_rform(c.vdc_form)) met.push_back(rf.name);
+  const std::string base = inv_name(vd.vd_name);
+  if (!globals::mem_ss(base, met)) return base;
+  for (int64_t k = 1;; ++k) {
+    std::string candidate = base + "_" + std::to_string(k);
+    if (!globals::mem_ss(candidate, met)) return candidate;
+  }
+}
+
 // The type by which an argument joins a kind: a variable's own, null's, and
 // Int for every other expression.
 typ arg_typ(const exp& e) {
@@ -50,12 +66,14 @@ typ arg_typ(const exp& e) {
 
 // A case formula as the premise of its entailment: its pure part and, for
 // every predicate instance, that predicate's "_inv" relation over the
-// arguments of the kind (the recursive instances thus become instances of the
-// relation being inferred). Data atoms add nothing; existential variables
+// arguments of the kind (the recursive instances, of `self`, thus become
+// instances of the relation being inferred, `self_rel`). Data atoms add nothing; existential variables
 // become free, which keeps the entailment's validity. None when an instance
 // has no argument of the kind: no relation instance can stand for it.
-std::optional<pure_form> encode_lhs_inv(const formula& f, kind_test of_kind) {
-  if (const auto* e = cast::as<cast::FExists>(f)) return encode_lhs_inv(e->body, of_kind);
+std::optional<pure_form> encode_lhs_inv(const formula& f, kind_test of_kind,
+                                        const std::string& self, const std::string& self_rel) {
+  if (const auto* e = cast::as<cast::FExists>(f))
+    return encode_lhs_inv(e->body, of_kind, self, self_rel);
   if (cast::is<cast::FForall>(f)) globals::error("encode_lhs_inv: not expect: " + cast::pr_f(f));
   const auto& b = std::get<cast::FBase>(f->v);
   std::vector<pure_form> parts{b.pf};
@@ -64,7 +82,8 @@ std::optional<pure_form> encode_lhs_inv(const formula& f, kind_test of_kind) {
     for (const auto& a : vf->args)
       if (of_kind(arg_typ(a))) args.push_back(a);
     if (args.empty()) return std::nullopt;
-    parts.push_back(cast::mk_prel(cast::mk_rform(inv_name(vf->name), std::move(args))));
+    const std::string rel = vf->name == self ? self_rel : inv_name(vf->name);
+    parts.push_back(cast::mk_prel(cast::mk_rform(rel, std::move(args))));
   }
   return cast::mk_pconj(parts);
 }
@@ -80,14 +99,14 @@ struct inv_problem {
 // None when some predicate instance has no argument of the kind.
 std::optional<inv_problem> pose_inv_problem(const view_defn& vd, kind_test of_kind) {
   inv_problem pb;
-  pb.name = inv_name(vd.vd_name);
+  pb.name = own_inv_name(vd);
   for (const auto& v : vd.vd_params)
     if (of_kind(v.type)) pb.params.push_back(v);
   std::vector<exp> pargs;
   for (const auto& v : pb.params) pargs.push_back(cast::mk_exp_var(v));
   const pure_form rhs = cast::mk_prel(cast::mk_rform(pb.name, std::move(pargs)));
   for (const auto& c : vd.vd_cases) {
-    std::optional<pure_form> lhs = encode_lhs_inv(c.vdc_form, of_kind);
+    std::optional<pure_form> lhs = encode_lhs_inv(c.vdc_form, of_kind, vd.vd_name, pb.name);
     if (!lhs) return std::nullopt;
     pb.pents.push_back(cast::mk_pure_entail(*lhs, rhs));
   }
@@ -108,6 +127,9 @@ bool same_problem(const inv_problem& a, const inv_problem& b) {
       return false;
   return true;
 }
+
+bool holds_for_every_case(const program& prog, const rel_defn& cand,
+                          const std::vector<pure_entail>& pents);
 
 std::optional<pure_form> solve_inv_problem(const inv_problem& pb) {
   // A case that uses another predicate (or relation) names a second
@@ -131,6 +153,11 @@ std::optional<pure_form> solve_inv_problem(const inv_problem& pb) {
   }
   if (!solved) return std::nullopt;
   debug::dhprint("INV_SOLVED: ", cast::pr_rdefn, *solved);
+  // Every search relies on the invariant: it is kept only when each case,
+  // its instances under the invariant, is seen to imply it (so it holds of
+  // every model by induction on the unfolding), whatever the engine that
+  // found it.
+  if (!holds_for_every_case(iprog, *solved, pb.pents)) return std::nullopt;
   rel_defn strong = strengthen_invariant(iprog, *solved, pb.pents);
   debug::dhprint("INV_STRENGTHENED: ", cast::pr_rdefn, strong);
   if (const auto* k = std::get_if<cast::RelKnown>(&strong.rel_body)) return k->pf;

@@ -1,5 +1,7 @@
 #include "infer/farkasfix.h"
 
+#include <algorithm>
+
 #include "core/cast/cast.h"
 #include "core/debug.h"
 #include "core/lib.h"
@@ -32,8 +34,11 @@ pure_entail norm_pent(const pure_entail& pent) {
 }
 
 int64_t fresh_lambda_index() {
-  lambda_counter = lambda_counter + 1;
-  return lambda_counter;
+  // The numbering runs on through the run, but never below the numbers the
+  // current command reserved, nor onto one it steps over: a multiplier never
+  // takes the name of a variable of the constraints.
+  lambda_counter = std::max(lambda_counter, globals::names().lambdas);
+  return globals::next_name_number(lambda_counter);
 }
 var fresh_lambda_var() {
   return cast::mk_var("lambda_" + std::to_string(fresh_lambda_index()), globals::typ_int());

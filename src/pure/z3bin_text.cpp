@@ -67,6 +67,22 @@ std::string trans_lterm(const cast::lterm& lt) {
   return "(+ " + join(ts, " ") + ")";
 }
 
+// A symbol or a numeral: no blank, no parenthesis.
+bool is_atomic_text(const std::string& t) {
+  return t.find_first_of(" ()") == std::string::npos;
+}
+
+// The names a quotient binds its operands to. A name of the input never
+// holds "!", so these are met by no variable, relation or helper.
+constexpr std::string_view kDividend = "div!a";
+constexpr std::string_view kDivisor = "div!d";
+
+std::string truncating_div(std::string_view a, std::string_view d) {
+  const std::string sa(a), sd(d);
+  return "(ite (>= " + sa + " 0) (div " + sa + " " + sd + ") (- (div (- " + sa + ") " + sd +
+         ")))";
+}
+
 std::string bindings(const std::vector<globals::var>& vs) {
   std::vector<std::string> bs;
   bs.reserve(vs.size());
@@ -143,8 +159,15 @@ std::string trans_exp_x(const cast::exp& e) {
                         if (b.op == cast::bin_op::Div) {
                           std::string a = trans_exp(b.lhs);
                           std::string d = trans_exp(b.rhs);
-                          return "(ite (>= " + a + " 0) (div " + a + " " + d + ") (- (div (- " + a +
-                                 ") " + d + ")))";
+                          if (is_atomic_text(a) && is_atomic_text(d))
+                            return truncating_div(a, d);
+                          // The formula names the dividend three times and the divisor twice:
+                          // written out, a quotient of a quotient would copy its operands
+                          // three times a level. Bound once, each stays one copy; the solver
+                          // builds the same terms either way.
+                          return "(let ((" + std::string(kDividend) + " " + a + ") (" +
+                                 std::string(kDivisor) + " " + d + ")) " +
+                                 truncating_div(kDividend, kDivisor) + ")";
                         }
                         return "(" + trans_bin_op(b.op) + " " + trans_exp(b.lhs) + " " +
                                trans_exp(b.rhs) + ")";

@@ -89,6 +89,9 @@ const std::vector<OneCheck>& one_check_fixtures() {
       {"exists_witness", valid_or_unknown, four_modes},
       {"int_lists_union", invalid_or_unknown, {plain, fa, xml, fa_xml, mf, lms}},
       {"int_field_values", invalid_or_unknown, {plain, fa, xml, fa_xml, mf, lms}},
+      {"invariant_bound_name", invalid_or_unknown, four_modes},
+      {"alloc_bound_name", invalid_or_unknown, four_modes},
+      {"invariant_relation_name", invalid_or_unknown, four_modes},
   };
   return rows;
 }
@@ -108,6 +111,7 @@ std::vector<Row> fixture_rows() {
     rows.push_back({"exists_witness_six.ss", m, valid_or_unknown, 6, {}});
     rows.push_back({"first_checksat.ss", m, sat_or_unknown, 1, {"u_1", "b"}});
     rows.push_back({"first_process.ss", m, sat_or_unknown, 1, {"u_1", "b"}});
+    rows.push_back({"invariants_checksat.ss", m, sat_or_unknown, 3, {}});
   }
   // One name ending in a very large number anywhere in the text.
   const std::vector<Mode> every_mode{plain, fa, xml, fa_xml, mf, lms, no_backjump};

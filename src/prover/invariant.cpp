@@ -67,9 +67,10 @@ typ arg_typ(const exp& e) {
 // A case formula as the premise of its entailment: its pure part and, for
 // every predicate instance, that predicate's "_inv" relation over the
 // arguments of the kind (the recursive instances, of `self`, thus become
-// instances of the relation being inferred, `self_rel`). Data atoms add nothing; existential variables
-// become free, which keeps the entailment's validity. None when an instance
-// has no argument of the kind: no relation instance can stand for it.
+// instances of the relation being inferred, `self_rel`). Data atoms add
+// nothing; existential variables become free, which keeps the entailment's
+// validity. None when an instance has no argument of the kind: no relation
+// instance can stand for it.
 std::optional<pure_form> encode_lhs_inv(const formula& f, kind_test of_kind,
                                         const std::string& self, const std::string& self_rel) {
   if (const auto* e = cast::as<cast::FExists>(f))
@@ -129,7 +130,12 @@ bool same_problem(const inv_problem& a, const inv_problem& b) {
 }
 
 bool holds_for_every_case(const program& prog, const rel_defn& cand,
-                          const std::vector<pure_entail>& pents);
+                          const std::vector<pure_entail>& pents) {
+  const program p = cast::replace_prog_rdefns(prog, {cand});
+  for (const auto& pe : pents)
+    if (!readings::surely_valid(puretp::check_pure_entail(pe, &p))) return false;
+  return true;
+}
 
 std::optional<pure_form> solve_inv_problem(const inv_problem& pb) {
   // A case that uses another predicate (or relation) names a second
@@ -214,14 +220,6 @@ std::optional<pure_form> one_unit_stronger(const pure_form& c) {
   const std::optional<int64_t> n = checked::try_add(k->value, up ? 1 : -1);
   if (!n) return std::nullopt;
   return cast::mk_bin_rel(r->rel, cast::mk_iconst(*n), r->rhs, r->pos, false);
-}
-
-bool holds_for_every_case(const program& prog, const rel_defn& cand,
-                          const std::vector<pure_entail>& pents) {
-  const program p = cast::replace_prog_rdefns(prog, {cand});
-  for (const auto& pe : pents)
-    if (!readings::surely_valid(puretp::check_pure_entail(pe, &p))) return false;
-  return true;
 }
 
 }  // namespace

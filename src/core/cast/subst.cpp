@@ -85,9 +85,6 @@ vars captured(const Map& inner, const vars& bound, const Body& body) {
   return out;
 }
 
-pure_form rename_body(const renaming& r, const pure_form& pf);
-formula rename_body(const renaming& r, const formula& f);
-
 // A quantifier's bound list and body ready for `inner`: a bound variable that
 // a replacement names is renamed fresh first, so that what replaces a free
 // variable stays free. Without a clash both come back as they are.
@@ -103,7 +100,10 @@ std::pair<vars, Body> apart_from(const Map& inner, const vars& bound, const Body
       r.emplace_back(v, nv);
       v = nv;
     }
-  return {fresh, rename_body(r, body)};
+  if constexpr (std::is_same_v<Body, pure_form>)
+    return {fresh, rename_var_pf(r, body)};
+  else
+    return {fresh, rename_var_f(r, body)};
 }
 
 template <class Map>
@@ -206,13 +206,6 @@ formula map_f(const Map& m, const formula& f) {
         }
       },
       f->v);
-}
-
-pure_form rename_body(const renaming& r, const pure_form& pf) {
-  return map_pf(r, pf);
-}
-formula rename_body(const renaming& r, const formula& f) {
-  return map_f(r, f);
 }
 
 // The pairs whose variable is not among `vs`, in order.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -122,12 +123,35 @@ std::string find_in_path(const std::string& name) {
   return "";
 }
 
+namespace {
+// A run of the suite makes a few hundred folders: each goes when the test
+// program that made it ends. Only that process removes them, so a child
+// leaving through exit() cannot take them from under its parent.
+struct made_folders {
+  pid_t owner = ::getpid();
+  std::vector<std::string> paths;
+  ~made_folders() {
+    if (::getpid() != owner) return;
+    for (const std::string& p : paths) {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  }
+};
+
+made_folders& temp_folders() {
+  static made_folders folders;
+  return folders;
+}
+}  // namespace
+
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/talvenor-test-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+  temp_folders().paths.emplace_back(buf.data());
   return std::string(buf.data());
 }
 

@@ -28,7 +28,8 @@ std::string talvenor_bin();
 // The executable `name` as PATH finds it; empty when there is none.
 std::string find_in_path(const std::string& name);
 
-// A fresh empty directory under the system's temporary folder.
+// A fresh empty directory under the system's temporary folder, removed with
+// everything in it when the test program ends.
 std::string make_temp_dir();
 
 // Writes `text` to `path`, creating or truncating it.

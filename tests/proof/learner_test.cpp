@@ -405,8 +405,10 @@ TEST(LearnerStartDeathTest, ScriptThatCannotRunFailsTheQuery) {
     } catch (const globals::FatalError& e) {
       std::fprintf(stderr, "%s\n", e.message().c_str());
       std::fflush(stderr);
+      testsupport::remove_temp_dirs();
       std::_Exit(3);
     }
+    testsupport::remove_temp_dirs();
     std::_Exit(0);
   };
   EXPECT_EXIT(query(true), ::testing::ExitedWithCode(3), "ML query rule: exception ");

@@ -130,13 +130,15 @@ namespace {
 struct made_folders {
   pid_t owner = ::getpid();
   std::vector<std::string> paths;
-  ~made_folders() {
+  void remove() {
     if (::getpid() != owner) return;
     for (const std::string& p : paths) {
       std::error_code ec;
       std::filesystem::remove_all(p, ec);
     }
+    paths.clear();
   }
+  ~made_folders() { remove(); }
 };
 
 made_folders& temp_folders() {
@@ -153,6 +155,10 @@ std::string make_temp_dir() {
   if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
   temp_folders().paths.emplace_back(buf.data());
   return std::string(buf.data());
+}
+
+void remove_temp_dirs() {
+  temp_folders().remove();
 }
 
 std::vector<std::string> dir_entries(const std::string& dir) {

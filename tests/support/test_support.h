@@ -31,6 +31,8 @@ std::string find_in_path(const std::string& name);
 // A fresh empty directory under the system's temporary folder, removed with
 // everything in it when the test program ends.
 std::string make_temp_dir();
+// Removes them now: for a process that ends without running destructors.
+void remove_temp_dirs();
 
 // Writes `text` to `path`, creating or truncating it.
 void write_file(const std::string& path, const std::string& text);
